@@ -1,0 +1,238 @@
+// The board model: core value types, the tables built at start-up, the position and its
+// move generators. Some Board members are defined by other modules (FEN, SAN and coordinate
+// text in notation/, perft and the hash test in tools/); they are declared here so that a
+// Board is one type with one header.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+typedef uint64_t bitboard;
+typedef uint64_t hash_t;
+typedef int32_t Score;
+typedef uint8_t byte;
+typedef uint8_t uint8;
+typedef int32_t int32;
+typedef uint8_t Coord;  // a1 = 0, b1 = 1, ... h8 = 63
+
+typedef std::vector<std::string> string_vector;
+
+enum Color : int8_t { NULL_COLOR = -1, WHITE = 0, BLACK = 1 };
+enum Kind : int8_t { NULL_KIND = -1, PAWN = 0, ROOK = 1, KNIGHT = 2, BISHOP = 3, QUEEN = 4, KING = 5 };
+enum Status { GAME_IN_PROGRESS = 0, GAME_WIN_WHITE = 1, GAME_WIN_BLACK = 2, GAME_DRAW = 3 };
+
+inline Color invert(Color c) { return Color(!c); }
+
+// ---------------------------------------------------------------------------------------------
+// Core types
+
+// All bitfields share one 32-bit storage type so that the packing is the same under the
+// MinGW (ms_bitfields) layout as under the Itanium one.
+struct Move {
+    uint32_t from : 6;
+    uint32_t to : 6;
+    int32_t color : 2;
+    int32_t kind : 4;
+    int32_t capture : 4;
+    int32_t promote : 4;
+    uint32_t en_passant : 1;
+    uint32_t unused : 5;
+
+    bool is_capture() const { return capture != NULL_KIND; }
+    Color get_color() const { return Color(color); }
+    Kind get_kind() const { return Kind(kind); }
+    Kind get_capture() const { return Kind(capture); }
+    Kind get_promote() const { return Kind(promote); }
+
+    // Moves are the same move when they go from and to the same squares with the same promotion.
+    bool operator==(const Move& o) const {
+        return from == o.from && to == o.to && promote == o.promote;
+    }
+    bool operator!=(const Move& o) const { return !(*this == o); }
+};
+static_assert(sizeof(Move) == 4, "Move packs into 32 bits");
+static_assert(std::is_trivially_copyable_v<Move>);
+
+inline constexpr Move make_move(Coord from, Coord to, Color c, Kind k, Kind capture = NULL_KIND,
+                                Kind promote = NULL_KIND, bool en_passant = false) {
+    Move m{};
+    m.from = from;
+    m.to = to;
+    m.color = c;
+    m.kind = k;
+    m.capture = capture;
+    m.promote = promote;
+    m.en_passant = en_passant;
+    m.unused = 0;
+    return m;
+}
+
+inline constexpr Move NULL_MOVE = make_move(0, 0, NULL_COLOR, NULL_KIND, NULL_KIND, NULL_KIND, false);
+
+struct Board;
+
+// A list of at most 256 moves held in place; it also holds principal variations.
+struct Move_Vector {
+    Move moves[256];
+    uint8 count = 0;
+
+    Move_Vector() {}
+    explicit Move_Vector(const Board& b);  // every pseudo-legal move of the side to move
+    Move_Vector(const Move_Vector& o) : count(o.count) { copy_moves(o); }
+    Move_Vector(const Move& m, const Move_Vector& a);  // m followed by a
+    Move_Vector& operator=(const Move_Vector& o) {
+        count = o.count;
+        copy_moves(o);
+        return *this;
+    }
+
+    void clear() { count = 0; }
+    void push(const Move& m) { moves[count++] = m; }
+    Move& operator[](uint8 i);
+    const Move& operator[](uint8 i) const;
+
+  private:
+    void copy_moves(const Move_Vector& o) {
+        for (int i = 0; i < o.count; i++) moves[i] = o.moves[i];
+    }
+};
+
+// Conversions and printers. The throwing ones raise std::string messages.
+char to_char(Kind k);
+Kind to_kind(char c);
+Score value(Kind k);
+long atoi(char c);
+std::ostream& operator<<(std::ostream& os, Color c);
+std::ostream& operator<<(std::ostream& os, Kind k);
+std::ostream& operator<<(std::ostream& os, const Move& m);
+
+// ---------------------------------------------------------------------------------------------
+// Precomputed tables, built once by init_tables() before the first Board exists.
+
+extern bitboard masks_0[64];
+extern bitboard masks_45[64];
+extern bitboard masks_90[64];
+extern bitboard masks_135[64];
+extern int rot_45[64];
+extern int rot_135[64];
+extern byte diag_shifts_45[64], diag_bitpos_45[64], diag_widths_45[64];
+extern byte diag_shifts_135[64], diag_bitpos_135[64], diag_widths_135[64];
+
+extern bitboard knight_attacks[64];
+extern bitboard king_attacks[64];
+extern bitboard rank_attacks[64][256];
+extern bitboard file_attacks[64][256];
+extern bitboard diag_45_attacks[64][256];
+extern bitboard diag_135_attacks[64][256];
+
+extern bitboard ranks_ahead[2][64];
+extern bitboard adjacent_files[64];
+
+extern hash_t side_key;
+extern hash_t piece_keys[768];
+extern hash_t en_passant_keys[64];
+extern hash_t castle_keys[4];
+
+void init_tables();
+hash_t get_zobrist_piece_key(Color c, Kind k, Coord idx);
+
+// The piece-square tables the board sums incrementally; the evaluation owns their meaning.
+// Indexed [kind][i], i = square for Black, square ^ 56 for White.
+extern const int opening_psq_table[6][64];
+extern const int endgame_psq_table[6][64];
+
+inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// ---------------------------------------------------------------------------------------------
+// The position. A flat value: the search copies it for every move it tries.
+
+struct Psq_Sum {
+    int32 opening;
+    int32 endgame;
+};
+
+struct Board {
+    bitboard white = 0, black = 0;
+    bitboard pawns = 0, rooks = 0, knights = 0, bishops = 0, queens = 0, kings = 0;
+    bitboard occupied = 0, occupied_45 = 0, occupied_90 = 0, occupied_135 = 0;
+    Color to_move = WHITE;
+    Coord en_passant = 0;
+    uint8_t white_castled_kingside : 1;
+    uint8_t white_castled_queenside : 1;
+    uint8_t white_can_castle_queenside : 1;
+    uint8_t white_can_castle_kingside : 1;
+    uint8_t black_castled_kingside : 1;
+    uint8_t black_castled_queenside : 1;
+    uint8_t black_can_castle_queenside : 1;
+    uint8_t black_can_castle_kingside : 1;
+    uint16_t half_move_clock = 0;
+    uint16_t full_move_number = 0;
+    hash_t hash = 0;
+    hash_t pawn_hash = 0;
+    Score material[2] = {0, 0};
+    Psq_Sum psq_sums[2] = {{0, 0}, {0, 0}};
+    uint8 piece_counts[2][6] = {};
+    uint8 pawn_file_counts[2][8] = {};
+
+    Board();  // the empty board: White to move, all four rights, nobody castled
+    static Board start_position();
+
+    // Piece placement (board.cpp)
+    void set_piece(Kind k, Color c, Coord idx);
+    void set_piece(Kind k, Color c, int rank, int file);
+    void clear_piece(Kind k, Color c, Coord idx);
+    Kind get_kind(Coord idx) const;
+    void set_color(Color c);
+    void set_castle_right(int i, bool on);
+    bitboard& color_to_board(Color c);
+    bitboard color_to_board(Color c) const;
+    bitboard& kind_to_board(Kind k);
+    bitboard kind_to_board(Kind k) const;
+    hash_t compute_hash() const;
+    uint8_t flags() const;  // the eight castling bits, lowest first
+
+    // Performs m; answers whether it was legal. The board is changed either way, except for
+    // a king capture, which is refused untouched.
+    bool apply(const Move& m);
+
+    // Move generation and attacks (genmoves.cpp)
+    void gen_all(Move_Vector& out) const;
+    void gen_captures(Move_Vector& out) const;
+    void gen_promotions(Move_Vector& out) const;
+    bitboard get_pawn_attacks(Color c) const;
+    bool is_attacked(Coord s, Color by) const;
+    bool in_check(Color c) const;
+    bitboard get_attacks(Color c) const;
+    Move least_valuable_capture(Coord s) const;
+    int count_legal_moves() const;
+    bool has_both_kings() const;  // positions without them are refused at the edge
+
+    // FEN and display text (notation/fen.cpp)
+    static Board from_fen(const string_vector& fields, bool position_only);
+    static Board from_fen(const std::string& text, bool position_only);
+    std::string to_fen() const;
+    std::string to_string() const;
+
+    // Move text (notation/san.cpp)
+    std::string to_calg(const Move& m) const;
+    Move from_calg(const std::string& text) const;
+    std::string to_san(const Move& m) const;
+    Move from_san(const std::string& text) const;
+    [[noreturn]] void san_parse_error(const std::string& text) const;
+
+    // Perft and the hash test (tools/perft.cpp)
+    uint64_t perft(int depth) const;
+    void divide(int depth) const;
+    uint64_t test_hashing(int depth) const;
+};
+static_assert(std::is_trivially_copyable_v<Board>);
+
+std::ostream& operator<<(std::ostream& os, const Board& b);
+void print_bitboard(bitboard b);  // to standard error
+std::string coord_to_string(Coord c);
+
+inline Coord lowest_square(bitboard b) { return Coord(__builtin_ctzll(b)); }
+inline int popcount(bitboard b) { return __builtin_popcountll(b); }

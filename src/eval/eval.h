@@ -1,0 +1,58 @@
+// The static evaluation and the pawn-structure cache.
+#pragma once
+
+#include "board/board.h"
+
+struct Pawn_Hash_Entry {
+    hash_t key;
+    Score score;  // White's pawn score minus Black's
+};
+
+// One process-wide cache, zero-filled at start and never cleared.
+struct Pawn_Hash_Table {
+    static constexpr uint64_t size = 1048576;
+    Pawn_Hash_Entry* entries;
+    uint64_t hits = 0, misses = 0, stores = 0, collisions = 0;
+
+    Pawn_Hash_Table();
+    ~Pawn_Hash_Table();
+    Pawn_Hash_Table(const Pawn_Hash_Table&) = delete;
+    Pawn_Hash_Table& operator=(const Pawn_Hash_Table&) = delete;
+};
+
+extern Pawn_Hash_Table pawn_hash_table;
+
+// A short-lived value built for one call: Eval(b, alpha, beta).score().
+class Eval {
+  public:
+    static constexpr const int (&opening_piece_square_table)[6][64] = opening_psq_table;
+    static constexpr const int (&endgame_piece_square_table)[6][64] = endgame_psq_table;
+    static const int king_tropism[8];
+    static const int knight_outpost_table[64];
+    static const int passed_connected_bonus[2][8];
+    static const int passed_bonus[2][8];
+    static const int connected_bonus[2][8];
+
+    Eval(const Board& b, Score alpha, Score beta);
+    Score score();
+
+    // The pawn term: computed from scratch, and through the cache.
+    int pawn_structure(Color c) const;
+    Score pawn_score() const;
+
+    // The other terms, each from colour c's point of view (exposed for tests).
+    bool cannot_win(Color c) const;
+    int mobility(Color c) const;
+    int king_shelter(Color c) const;
+    int knight_outposts(Color c) const;
+    int bishops(Color c) const;
+
+  private:
+    const Board& b;
+    Score alpha, beta;
+    bool rook_files[8] = {};
+    int pawn_count[2] = {};
+    int major_count[2] = {};
+    int minor_count[2] = {};
+    void fill_counts();
+};

@@ -1,0 +1,14 @@
+// The operating system's services: exactly one source file per platform defines them, and
+// the build picks which.
+#pragma once
+
+#include <cstdint>
+
+int64_t now_ms();       // wall clock
+int64_t cpu_time_ms();  // processor time of this process (user time where the system has it)
+// Whether reading a line from standard input would not block. `xboard` tells the Windows
+// probe that a front end is on the other side; the POSIX form ignores it.
+bool input_pending(int fd, bool xboard);
+void sleep_ms(int ms);
+bool stdin_is_terminal();
+void make_streams_unbuffered();

@@ -1,0 +1,148 @@
+// The one search engine: transposition and repetition tables, time control, move ordering,
+// alpha-beta with quiescence, the iterative-deepening driver and its thinking output.
+#pragma once
+
+#include <boost/unordered_map.hpp>
+
+#include "board/board.h"
+
+inline constexpr Score MATE = 20000;
+inline constexpr Score MATE_THRESHOLD = MATE - 256;
+inline constexpr Score INFINITE_SCORE = 30000;
+
+enum Output_Mode { OUTPUT_CONSOLE = 0, OUTPUT_XBOARD = 2 };
+enum Time_Mode : int32_t { UNLIMITED = 0, CONVENTIONAL = 1, ICS = 2, EXACT = 3 };
+enum TT_Type : uint8_t { TT_EMPTY = 0, TT_LOWER = 1, TT_UPPER = 2, TT_EXACT = 3 };
+
+struct TT_Entry {
+    hash_t key;
+    Move move;
+    Score score;
+    int8_t depth;
+    uint8_t type;
+};
+
+struct Time_Control {
+    int32 mode;
+    int32 moves_ptc;
+    int32 time_ptc;
+    int32 increment;
+    int32 fixed_time;
+    int32 fixed_depth;
+    int32 time_remaining;
+    int32 moves_remaining;
+};
+
+class Search_Engine;
+
+// The one seam through which a running search consults the session that owns it. With no
+// link installed the search never ponders, prints the console form and stops only at its
+// deadline.
+struct Session_Link {
+    virtual ~Session_Link() = default;
+    virtual bool ponder() const = 0;
+    virtual Output_Mode output_mode() const = 0;
+    // Called every 65,536 nodes; ends the search by throwing the int 1.
+    virtual void check_interrupt(Search_Engine& engine) = 0;
+};
+
+class Search_Engine {
+  public:
+    Search_Engine();
+    ~Search_Engine();
+    Search_Engine(const Search_Engine&) = delete;
+    Search_Engine& operator=(const Search_Engine&) = delete;
+
+    Session_Link* link = nullptr;
+
+    void reset();
+    Score compute_pv(const Board& b, int depth, Move_Vector& pv);
+    void ponder_search(const Board& b);
+
+    // Repetition table
+    void rt_push(const Board& b);
+    void rt_pop(const Board& b);
+    int rt_count(const Board& b) const;
+    bool is_triple_rep(const Board& b) const;
+
+    // Time control
+    void set_level(int moves, int time_ms, int increment);
+    void set_fixed_time(int ms);
+    void set_fixed_depth(int depth);
+    void set_time_remaining(int ms);
+    void new_deadline();
+    void print_time_control() const;  // the DTC printout, on standard output
+    // The deadline half of the interruption check, shared by the session's check and the
+    // default one: throws the int 1 once the deadline has passed.
+    void check_deadline();
+
+    // Transposition table
+    Move tt_best_move(const Board& b);
+    void tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv, Score score,
+                   int32 alpha, int32 beta);
+
+    // Exchange evaluation and ordering
+    Score see_inner(Board& b, const Move& m) const;
+    void order_moves(const Board& b, int ply, Move_Vector& moves);
+    void collect_fail_high(int ply, const Move& m, Score score, int depth);
+    void update_history(int depth, int ply, const Move& m, Score score);
+
+    // The search itself
+    Score new_search(const Board& b, int depth, Move_Vector& pv);
+    Score iterative_deepening(const Board& b, int max_depth, Move_Vector& pv);
+    Score search_root(const Board& b, int depth, Move_Vector& pv, Score guess);
+    int extension(const Board& b, const Move& m, int ply);
+    void extend_pv(const Board& b, Move_Vector& pv, int length);
+    Score search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
+                             Score beta, bool allow_null);
+    Score search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,
+                 bool allow_null);
+    Score quiescence(const Board& b, Score alpha, Score beta);
+
+    // Thinking output
+    void post_header(const Board& b);
+    void post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv);
+    void post_statistics();
+
+    // Transposition table
+    uint64_t tt_size = 1048576;
+    TT_Entry* tt = nullptr;
+    uint64_t tt_hits = 0, tt_misses = 0, tt_writes = 0, tt_collisions = 0;
+
+    // Repetition table
+    boost::unordered_map<hash_t, int32> rt;
+
+    // Ponder result
+    Board ponder_board;
+    int64_t ponder_time = 0;
+    Score ponder_score = 0;
+    Move_Vector ponder_pv;
+
+    // Time control
+    Time_Control tc;
+    int64_t time_allocated = 1;
+    int64_t search_start = 0;
+    int64_t deadline = -1;
+    bool interrupted = false;
+
+    // Statistics
+    int64_t iteration_start = 0;
+    uint64_t nodes = 0, qnodes = 0;
+    uint64_t nodes_at_depth[256] = {};
+    uint64_t time_at_depth[256] = {};
+    uint64_t pv_hist[10] = {};
+    uint64_t qpv_hist[10] = {};
+    uint64_t asp = 0, dlt = 0, ext = 0, xft = 0, fut = 0, lmr = 0, null = 0, rzr = 0;
+
+    // Move ordering
+    Move current_line[256];
+    uint64_t history[64][64];
+    uint64_t history_max = 0;
+    uint64_t mate_history[64][64];
+    uint64_t mate_history_max = 0;
+    Move killers[256];
+    Move killers2[256];
+    Move mate_killers[256];
+};
+
+void apply_fast_capture(Board& b, const Move& m);
