@@ -4,25 +4,26 @@
 #include "board/board.h"
 
 struct Pawn_Hash_Entry {
-    hash_t key;
+    hash_t key;   // 0 in a slot never written
     Score score;  // White's pawn score minus Black's
 };
 
-// One process-wide cache, zero-filled at start and never cleared.
+// One process-wide cache, zero-filled at start and never cleared. The slots live in static
+// storage, so the loader hands them over zeroed and there is no allocation that could fail
+// once the program runs.
 struct Pawn_Hash_Table {
     static constexpr uint64_t size = 1048576;
-    Pawn_Hash_Entry* entries;
+    Pawn_Hash_Entry entries[size] = {};
     uint64_t hits = 0, misses = 0, stores = 0, collisions = 0;
 
-    Pawn_Hash_Table();
-    ~Pawn_Hash_Table();
+    constexpr Pawn_Hash_Table() = default;
     Pawn_Hash_Table(const Pawn_Hash_Table&) = delete;
     Pawn_Hash_Table& operator=(const Pawn_Hash_Table&) = delete;
 };
 
 extern Pawn_Hash_Table pawn_hash_table;
 
-// A short-lived value built for one call: Eval(b, alpha, beta).score().
+// A short-lived value built for one call: Eval(b, alpha, beta).score(). It allocates nothing.
 class Eval {
   public:
     static constexpr const int (&opening_piece_square_table)[6][64] = opening_psq_table;
@@ -33,6 +34,12 @@ class Eval {
     static const int passed_bonus[2][8];
     static const int connected_bonus[2][8];
 
+    static constexpr int total_material = 8150;  // both starting armies: the phase scale
+    static constexpr int win_adjustment = 10000;
+    static constexpr int weak_pawn_penalty = 20;
+    static constexpr bitboard light_squares = 0x55AA55AA55AA55AAull;
+    static constexpr bitboard dark_squares = ~light_squares;
+
     Eval(const Board& b, Score alpha, Score beta);
     Score score();
 
@@ -40,19 +47,22 @@ class Eval {
     int pawn_structure(Color c) const;
     Score pawn_score() const;
 
-    // The other terms, each from colour c's point of view (exposed for tests).
+    // The other terms, each from colour c's point of view (exposed for tests). cannot_win and
+    // rook_bonus read the counts that score() fills first; call fill_counts() before using them
+    // on their own.
+    void fill_counts();
     bool cannot_win(Color c) const;
     int mobility(Color c) const;
     int king_shelter(Color c) const;
     int knight_outposts(Color c) const;
     int bishops(Color c) const;
+    int rook_bonus(Color c) const;  // 5 per rook on a file flagged in rook_files
 
   private:
     const Board& b;
-    Score alpha, beta;
+    Score alpha, beta;  // the caller's window: kept, not consulted
     bool rook_files[8] = {};
     int pawn_count[2] = {};
     int major_count[2] = {};
     int minor_count[2] = {};
-    void fill_counts();
 };
