@@ -13,9 +13,11 @@
 // separate words, the quotes themselves are dropped, empty words never appear.
 string_vector tokenize(const std::string& line);
 
-// One game record.
+// One game record. result is WHITE for "1-0", BLACK for "0-1", NULL_COLOR for "1/2-1/2", and
+// NO_RESULT when no result token was read (end of file first, or an error before it).
+inline constexpr Color NO_RESULT = Color(-2);
 struct PGN_Game {
-    Color result = Color(-2);  // none of WHITE, BLACK, NULL_COLOR until a result token is read
+    Color result = NO_RESULT;
     std::vector<Move> moves;
     std::map<std::string, std::string> tags;
     bool has_result() const { return result == WHITE || result == BLACK || result == NULL_COLOR; }
@@ -33,14 +35,18 @@ class PGN_Reader {
     PGN_Reader(const PGN_Reader&) = delete;
     PGN_Reader& operator=(const PGN_Reader&) = delete;
 
+    // A file that cannot be opened is reported on standard error in one line; the state is
+    // then PGN_FAILED and the first read_game reports PGN_END.
     void open(const char* name);
+    // The next game. Errors inside a game are reported on standard error and absorbed: the
+    // game comes back as far as it was read and the next call resumes at the next "[".
+    // Callers loop until the state is PGN_END; the game returned with it is empty.
     PGN_Game read_game();
     void close();
     bool is_open() const { return file != nullptr; }
 
   private:
     FILE* file = nullptr;
-    bool open_failed = false;
     int pushed = EOF - 1;  // one character of push-back; EOF - 1 means none
 
     int get();
