@@ -2,6 +2,12 @@
 // alpha-beta with quiescence, the iterative-deepening driver and its thinking output.
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <iosfwd>
+#include <new>
+
+#include <boost/functional/hash.hpp>
 #include <boost/unordered_map.hpp>
 
 #include "board/board.h"
@@ -9,6 +15,11 @@
 inline constexpr Score MATE = 20000;
 inline constexpr Score MATE_THRESHOLD = MATE - 256;
 inline constexpr Score INFINITE_SCORE = 30000;
+
+// The deepest ply a full-width node may sit at. Paths, killer lists and variations hold 256
+// moves; stopping well short of that leaves room for the quiescence tail and keeps every
+// mate score above MATE_THRESHOLD.
+inline constexpr int MAX_SEARCH_PLY = 128;
 
 enum Output_Mode { OUTPUT_CONSOLE = 0, OUTPUT_XBOARD = 2 };
 enum Time_Mode : int32_t { UNLIMITED = 0, CONVENTIONAL = 1, ICS = 2, EXACT = 3 };
@@ -21,6 +32,11 @@ struct TT_Entry {
     int8_t depth;
     uint8_t type;
 };
+static_assert(std::is_trivially_copyable_v<TT_Entry>);
+
+// Mate scores live in the table relative to the node that stored them.
+Score tt_score_to_table(Score s, int ply);
+Score tt_score_from_table(Score t, int ply);
 
 struct Time_Control {
     int32 mode;
@@ -32,6 +48,49 @@ struct Time_Control {
     int32 time_remaining;
     int32 moves_remaining;
 };
+
+// Single-object allocations come from a free list that only ever grows, so the push and pop
+// of every search node reuse the same few map nodes instead of reaching the heap.
+template <class T>
+struct Pool_Allocator {
+    typedef T value_type;
+    Pool_Allocator() = default;
+    template <class U>
+    Pool_Allocator(const Pool_Allocator<U>&) {}
+
+    T* allocate(std::size_t n) {
+        if (n == 1 && free_list) {
+            Free* f = free_list;
+            free_list = f->next;
+            return reinterpret_cast<T*>(f);
+        }
+        std::size_t size = n == 1 && sizeof(T) < sizeof(Free) ? sizeof(Free) : n * sizeof(T);
+        return static_cast<T*>(::operator new(size));
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n != 1) {
+            ::operator delete(p);
+            return;
+        }
+        Free* f = reinterpret_cast<Free*>(p);
+        f->next = free_list;
+        free_list = f;
+    }
+    template <class U>
+    bool operator==(const Pool_Allocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const Pool_Allocator<U>&) const { return false; }
+
+  private:
+    struct Free {
+        Free* next;
+    };
+    static inline Free* free_list = nullptr;
+};
+
+typedef boost::unordered_map<hash_t, int32, boost::hash<hash_t>, std::equal_to<hash_t>,
+                             Pool_Allocator<std::pair<const hash_t, int32>>>
+    Repetition_Map;
 
 class Search_Engine;
 
@@ -45,6 +104,11 @@ struct Session_Link {
     // Called every 65,536 nodes; ends the search by throwing the int 1.
     virtual void check_interrupt(Search_Engine& engine) = 0;
 };
+
+// One line of thinking output, with the clock reading and node counts passed in so that the
+// layout does not depend on a clock. Leaves the stream right-aligned and fixed.
+void write_thinking(std::ostream& os, const Board& b, int depth, Score score, double seconds,
+                    uint64_t nodes, uint64_t qnodes, const Move_Vector& pv, Output_Mode mode);
 
 class Search_Engine {
   public:
@@ -71,21 +135,29 @@ class Search_Engine {
     void set_fixed_depth(int depth);
     void set_time_remaining(int ms);
     void new_deadline();
-    void print_time_control() const;  // the DTC printout, on standard output
+    void print_time_control(std::FILE* out = stdout) const;  // the DTC printout
     // The deadline half of the interruption check, shared by the session's check and the
     // default one: throws the int 1 once the deadline has passed.
     void check_deadline();
+    // What the search calls every 65,536 nodes: the session's check, or the deadline alone.
+    void check_interrupt();
 
     // Transposition table
+    TT_Entry& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
+    // The slot's entry when it holds b, else nullptr; counts a hit or a miss.
+    const TT_Entry* tt_probe(const Board& b);
     Move tt_best_move(const Board& b);
     void tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv, Score score,
                    int32 alpha, int32 beta);
+    void tt_store_root(const Board& b, int depth, const Move& m, Score score);
 
     // Exchange evaluation and ordering
     Score see_inner(Board& b, const Move& m) const;
     void order_moves(const Board& b, int ply, Move_Vector& moves);
     void collect_fail_high(int ply, const Move& m, Score score, int depth);
     void update_history(int depth, int ply, const Move& m, Score score);
+    // Start-of-search treatment of the ordering tables: cleared when pondering, else aged.
+    void age_ordering_tables(bool clear);
 
     // The search itself
     Score new_search(const Board& b, int depth, Move_Vector& pv);
@@ -100,17 +172,19 @@ class Search_Engine {
     Score quiescence(const Board& b, Score alpha, Score beta);
 
     // Thinking output
+    Output_Mode output_mode() const { return link ? link->output_mode() : OUTPUT_CONSOLE; }
     void post_header(const Board& b);
     void post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv);
     void post_statistics();
+    void write_statistics(std::ostream& os) const;
 
     // Transposition table
-    uint64_t tt_size = 1048576;
+    uint64_t tt_size = 1048576;  // a power of two, so the slot is a mask of the hash
     TT_Entry* tt = nullptr;
     uint64_t tt_hits = 0, tt_misses = 0, tt_writes = 0, tt_collisions = 0;
 
     // Repetition table
-    boost::unordered_map<hash_t, int32> rt;
+    Repetition_Map rt;
 
     // Ponder result
     Board ponder_board;
@@ -125,11 +199,12 @@ class Search_Engine {
     int64_t deadline = -1;
     bool interrupted = false;
 
-    // Statistics
+    // Statistics. Iterations are numbered from 1 up to 256, so the per-iteration arrays
+    // carry a slot for each of them.
     int64_t iteration_start = 0;
     uint64_t nodes = 0, qnodes = 0;
-    uint64_t nodes_at_depth[256] = {};
-    uint64_t time_at_depth[256] = {};
+    uint64_t nodes_at_depth[257] = {};
+    uint64_t time_at_depth[257] = {};
     uint64_t pv_hist[10] = {};
     uint64_t qpv_hist[10] = {};
     uint64_t asp = 0, dlt = 0, ext = 0, xft = 0, fut = 0, lmr = 0, null = 0, rzr = 0;
@@ -143,6 +218,11 @@ class Search_Engine {
     Move killers[256];
     Move killers2[256];
     Move mate_killers[256];
+
+    // The best root move of the iteration in progress, kept so that an interruption before
+    // the first iteration completes still leaves a move to play.
+    Move root_best = NULL_MOVE;
+    Score root_best_score = 0;
 };
 
 void apply_fast_capture(Board& b, const Move& m);

@@ -1,0 +1,248 @@
+// The driver: construction and reset, the move search with its ponder hit, iterative
+// deepening and the root search.
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "platform/platform.h"
+#include "search/search.h"
+
+namespace {
+
+[[maybe_unused]] bool has_legal_move(const Board& b) {
+    Move_Vector moves;
+    b.gen_all(moves);
+    for (int i = 0; i < moves.count; i++) {
+        Board child = b;
+        if (child.apply(moves[i])) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Search_Engine::Search_Engine() {
+    static_assert((1048576 & (1048576 - 1)) == 0);
+    assert((tt_size & (tt_size - 1)) == 0);
+    tt = new TT_Entry[tt_size]();
+    // Room for a long game plus the deepest search path, so pushes never rehash.
+    rt.reserve(1024);
+    reset();
+}
+
+Search_Engine::~Search_Engine() { delete[] tt; }
+
+void Search_Engine::reset() {
+    tt_hits = tt_misses = tt_writes = tt_collisions = 0;
+    nodes = qnodes = asp = dlt = ext = xft = fut = lmr = null = rzr = 0;
+    std::memset(nodes_at_depth, 0, sizeof nodes_at_depth);
+    std::memset(time_at_depth, 0, sizeof time_at_depth);
+    std::memset(pv_hist, 0, sizeof pv_hist);
+    std::memset(qpv_hist, 0, sizeof qpv_hist);
+
+    ponder_time = 0;
+    ponder_score = 0;
+    ponder_pv.clear();
+
+    tc.mode = EXACT;
+    tc.moves_ptc = tc.time_ptc = tc.increment = tc.fixed_time = tc.fixed_depth = -1;
+    tc.time_remaining = tc.moves_remaining = -1;
+    interrupted = false;
+    deadline = -1;
+    time_allocated = 1;
+
+    std::memset(static_cast<void*>(tt), 0, tt_size * sizeof(TT_Entry));
+    rt.clear();
+
+    std::memset(history, 0, sizeof history);
+    std::memset(mate_history, 0, sizeof mate_history);
+    history_max = mate_history_max = 0;
+    std::memset(static_cast<void*>(killers), 0, sizeof killers);
+    std::memset(static_cast<void*>(killers2), 0, sizeof killers2);
+    std::memset(static_cast<void*>(mate_killers), 0, sizeof mate_killers);
+    std::memset(static_cast<void*>(current_line), 0, sizeof current_line);
+    root_best = NULL_MOVE;
+    root_best_score = 0;
+}
+
+Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv) {
+    pv.clear();
+    // A depth typed by a user (BENCH 0) must not reach the search's preconditions; a root
+    // already seen three times is searched all the same (its own repetition scores a draw
+    // and the full root search still picks a move).
+    depth = std::clamp(depth, 1, 256);
+    Score s = new_search(b, depth, pv);
+    extend_pv(b, pv, 10);
+    return s;
+}
+
+Score Search_Engine::new_search(const Board& b, int depth, Move_Vector& pv) {
+    age_ordering_tables(link && link->ponder());
+
+    tt_hits = tt_misses = tt_writes = tt_collisions = 0;
+    asp = qnodes = nodes = dlt = ext = xft = fut = lmr = null = rzr = 0;
+    std::memset(nodes_at_depth, 0, sizeof nodes_at_depth);
+    std::memset(time_at_depth, 0, sizeof time_at_depth);
+    std::memset(pv_hist, 0, sizeof pv_hist);
+    std::memset(qpv_hist, 0, sizeof qpv_hist);
+
+    new_deadline();
+
+    if (b.hash == ponder_board.hash && ponder_pv.count > 0 && ponder_time >= time_allocated) {
+        std::cout << "ponder hit: " << ponder_time << std::endl;
+        pv = ponder_pv;
+        return ponder_score;
+    }
+
+    if (tc.fixed_depth > 0 && depth > tc.fixed_depth) depth = tc.fixed_depth;
+    return iterative_deepening(b, depth, pv);
+}
+
+void Search_Engine::ponder_search(const Board& b) {
+    ponder_pv.clear();
+    ponder_board = b;
+    ponder_time = now_ms();
+    int32 mode = tc.mode;
+    tc.mode = UNLIMITED;
+    deadline = -1;
+    ponder_score = new_search(b, 256, ponder_pv);
+    tc.mode = mode;
+    ponder_time = now_ms() - ponder_time;
+}
+
+Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vector& pv) {
+    assert(max_depth >= 1 && max_depth <= 256);
+    // The interruption skips the pops of the frames it unwinds; the copy repairs that.
+    Repetition_Map saved = rt;
+    post_header(b);
+
+    Score score = 0, guess = 0;
+    bool mate_seen = false;
+    Score best_mate = 0;
+    root_best = NULL_MOVE;
+    root_best_score = 0;
+
+    try {
+        for (int d = 1; d <= max_depth; d++) {
+            Move_Vector line;
+            // The time rule never skips the first iteration: without it there is no move.
+            if ((tc.mode == CONVENTIONAL || tc.mode == ICS) && deadline > 0 && pv.count > 0 &&
+                double(deadline - now_ms()) < 0.2 * double(time_allocated))
+                break;
+            nodes = 0;
+            qnodes = 0;
+            iteration_start = now_ms();
+            Score s = search_root(b, d, line, guess);
+            pv = line;
+            nodes_at_depth[d] = nodes + qnodes;
+            time_at_depth[d] = uint64_t(now_ms() - iteration_start);
+
+            Score a = std::abs(s);
+            if (!(mate_seen && a <= best_mate)) {
+                if (a > MATE_THRESHOLD) {
+                    best_mate = std::max(best_mate, a);
+                    mate_seen = true;
+                }
+                post_thinking(b, d, s, pv);
+            }
+            guess = s;
+            score = s;
+        }
+    } catch (int) {
+        // The normal end of a timed search: the last completed iteration stands.
+    }
+
+    if (pv.count == 0) {
+        // Interrupted inside the first iteration: play the best root move seen so far, or
+        // failing that the move the ordering rates first.
+        if (root_best != NULL_MOVE) {
+            pv.push(root_best);
+            score = root_best_score;
+        } else {
+            Move_Vector moves;
+            b.gen_all(moves);
+            order_moves(b, 0, moves);
+            for (int i = 0; i < moves.count; i++) {
+                Board child = b;
+                if (child.apply(moves[i])) {
+                    pv.push(moves[i]);
+                    break;
+                }
+            }
+        }
+    }
+
+    post_statistics();
+    assert(pv.count > 0 || !has_legal_move(b));
+    rt = saved;
+    return score;
+}
+
+Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Score guess) {
+    assert(pv.count == 0);
+    nodes += 1;
+
+    Score s = search_with_memory(b, depth, 0, pv, guess - 10, guess + 10, true);
+    if (guess - 10 < s && s < guess + 10 && pv.count > 0) {
+        asp += 1;
+        tt_store_root(b, depth, pv[0], s);
+        return s;
+    }
+
+    pv.clear();
+    Move_Vector moves;
+    b.gen_all(moves);
+    order_moves(b, 0, moves);
+    Score best = -INFINITE_SCORE;
+    for (int i = 0; i < moves.count; i++) {
+        const Move m = moves[i];
+        Board child = b;
+        current_line[0] = m;
+        Move_Vector cv;
+        if (!child.apply(m)) continue;
+        int e = extension(b, m, 0);
+        Score v;
+        if (i == 0) {
+            v = -search_with_memory(child, depth - 1 + e, 1, cv, -INFINITE_SCORE, -best, true);
+        } else {
+            v = -search_with_memory(child, depth - 1 + e, 1, cv, -best - 1, -best, true);
+            if (v <= best) continue;
+            cv.clear();
+            v = -search_with_memory(child, depth - 1 + e, 1, cv, -INFINITE_SCORE, -best, true);
+        }
+        if (v > best) {
+            pv = Move_Vector(m, cv);
+            update_history(depth, 0, m, v);
+            best = v;
+            root_best = m;
+            root_best_score = v;
+        }
+    }
+
+    if (pv.count == 0) return b.in_check(b.to_move) ? -MATE : 0;  // no legal move at all
+    tt_store_root(b, depth, pv[0], best);
+    return best;
+}
+
+int Search_Engine::extension(const Board& b, const Move& m, int ply) {
+    int e = 0;
+    if (b.in_check(b.to_move)) e++;
+    if (ply > 0 && current_line[ply - 1].is_capture() && m.to == current_line[ply - 1].to) e++;
+    int rank = m.to / 8;
+    if (m.get_kind() == PAWN && (rank == 1 || rank == 6)) e++;
+    ext += e;
+    return e;
+}
+
+void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
+    Board copy = b;
+    for (int i = 0; i < pv.count; i++)
+        if (!copy.apply(pv[i])) return;
+    while (pv.count < length) {
+        Move m = tt_best_move(copy);
+        if (m == NULL_MOVE || !copy.apply(m)) return;
+        pv.push(m);
+    }
+}

@@ -1,0 +1,93 @@
+// Thinking output: the header of a search, one line per reported iteration, and the block
+// of statistics at its end.
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+
+#include "eval/eval.h"
+#include "platform/platform.h"
+#include "search/search.h"
+
+namespace {
+
+// A share or a rate over an empty divisor prints as 0.00 rather than nan.
+double percent(double part, double whole) { return whole == 0 ? 0.0 : 100.0 * part / whole; }
+
+void write_histogram(std::ostream& os, const char* title, const uint64_t (&hist)[10]) {
+    double sum = 0;
+    for (uint64_t h : hist) sum += double(h);
+    os << title;
+    for (uint64_t h : hist) os << std::fixed << std::setprecision(2) << percent(double(h), sum) << "% ";
+    os << std::endl;
+}
+
+}  // namespace
+
+void write_thinking(std::ostream& os, const Board& b, int depth, Score score, double seconds,
+                    uint64_t nodes, uint64_t qnodes, const Move_Vector& pv, Output_Mode mode) {
+    os << std::right << std::fixed;
+    os << std::setw(3) << depth;
+    if (std::abs(score) <= MATE_THRESHOLD) {
+        os << std::setw(8) << score;
+    } else {
+        os << std::setw(2) << (score > 0 ? "+" : "-") << std::setw(4) << "Mate" << std::setw(2)
+           << MATE - std::abs(score);
+    }
+    if (mode == OUTPUT_XBOARD) {
+        os << std::setprecision(0) << std::setw(8) << seconds * 100;
+        os << std::setw(10) << nodes + qnodes;
+    } else {
+        os << std::setprecision(2) << std::setw(8) << seconds;
+        os << std::setw(10) << nodes << std::setw(10) << qnodes;
+    }
+    os << "   ";
+    Board work = b;
+    for (int i = 0; i < pv.count; i++) {
+        os << work.to_san(pv[i]) << " ";
+        work.apply(pv[i]);
+    }
+    os << std::endl;
+}
+
+void Search_Engine::post_header(const Board& b) {
+    std::cout << b.to_fen() << std::endl;
+    if (output_mode() == OUTPUT_XBOARD)
+        std::cout << "Ply    Eval    Time     Nodes   Principal Variation" << std::endl;
+    else
+        std::cout << "Ply    Eval    Time     Nodes    QNodes   Principal Variation" << std::endl;
+}
+
+void Search_Engine::post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv) {
+    double seconds = double(now_ms() - iteration_start) * 0.001;
+    write_thinking(std::cout, b, depth, score, seconds, nodes, qnodes, pv, output_mode());
+}
+
+void Search_Engine::post_statistics() { write_statistics(std::cout); }
+
+void Search_Engine::write_statistics(std::ostream& os) const {
+    os << std::endl;
+    write_histogram(os, "pv hist: ", pv_hist);
+    write_histogram(os, "qpv hist: ", qpv_hist);
+
+    const Pawn_Hash_Table& ph = pawn_hash_table;
+    os << std::fixed << std::setprecision(2);
+    os << "tt hit rate " << percent(double(tt_hits), double(tt_hits) + double(tt_misses)) << "%, "
+       << "coll rate " << percent(double(tt_collisions), double(tt_writes)) << "%, "
+       << "ph hit " << percent(double(ph.hits), double(ph.hits) + double(ph.misses)) << "%, "
+       << "ph coll " << percent(double(ph.collisions), double(ph.stores)) << "%, "
+       << "asp: " << asp << std::endl;
+    os << "null: " << null << ", ext: " << ext << " rzr: " << rzr << ", fut: " << fut
+       << ", xft: " << xft << ", lmr: " << lmr << std::endl;
+
+    double node_sum = 0, time_sum = 0;
+    for (int d = 0; d < 257; d++) {
+        node_sum += double(nodes_at_depth[d]);
+        time_sum += double(time_at_depth[d]);
+    }
+    os << "dlt: " << dlt;
+    if (time_sum != 0)
+        os << ", " << node_sum / time_sum << " knps.";
+    else
+        os << "? knps.";
+    os << std::endl;
+}

@@ -1,0 +1,26 @@
+// The repetition table: how often each position occurred in the game and on the search path.
+#include <cassert>
+
+#include "search/search.h"
+
+void Search_Engine::rt_push(const Board& b) {
+    // A long game may pass a thousand distinct positions; the map simply grows then.
+    ++rt[b.hash];
+}
+
+void Search_Engine::rt_pop(const Board& b) {
+    auto it = rt.find(b.hash);
+    assert(it != rt.end());
+    if (--it->second == 0) rt.erase(it);
+}
+
+int Search_Engine::rt_count(const Board& b) const {
+    auto it = rt.find(b.hash);
+    return it == rt.end() ? 0 : it->second;
+}
+
+bool Search_Engine::is_triple_rep(const Board& b) const {
+    // Play may go on past a threefold repetition (in force mode, say); the position stays
+    // a repeated one however often it returns.
+    return rt_count(b) >= 3;
+}

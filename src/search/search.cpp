@@ -1,0 +1,236 @@
+// The recursive search: the memory wrapper of every full-width node, principal-variation
+// alpha-beta, and the quiescence search of captures.
+#include <algorithm>
+#include <cassert>
+
+#include "eval/eval.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr uint64_t CHECK_INTERVAL_MASK = 65536 - 1;
+
+void bump_histogram(uint64_t (&hist)[10], int index) { hist[std::min(index, 9)] += 1; }
+
+}  // namespace
+
+Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
+                                        Score alpha, Score beta, bool allow_null) {
+    assert(pv.count == 0);
+    nodes += 1;
+    if (((nodes + qnodes) & CHECK_INTERVAL_MASK) == 0) check_interrupt();
+
+    if (const TT_Entry* e = tt_probe(b)) {
+        if (e->depth >= depth && b.half_move_clock < 90 && rt_count(b) == 0) {
+            Score t = tt_score_from_table(e->score, ply);
+            switch (e->type) {
+            case TT_LOWER:
+                alpha = std::max(alpha, t);
+                break;
+            case TT_UPPER:
+                beta = std::min(beta, t);
+                break;
+            case TT_EXACT:
+                if (e->move != NULL_MOVE) pv.push(e->move);
+                return t;
+            default:
+                break;
+            }
+        }
+    }
+    if (alpha >= beta) return alpha;
+
+    rt_push(b);
+    Score s = search(b, depth, ply, pv, alpha, beta, allow_null);
+    rt_pop(b);
+
+    tt_update(b, depth, ply, pv, s, alpha, beta);
+    if (pv.count > 0) update_history(depth, ply, pv[0], s);
+    return s;
+}
+
+Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
+                            Score beta, bool allow_null) {
+    assert(pv.count == 0);
+    const Color us = b.to_move;
+    const bool in_check = b.in_check(us);
+
+    if (b.half_move_clock == 100 || rt_count(b) > 1) return 0;
+
+    alpha = std::max(alpha, ply - MATE);
+    beta = std::min(beta, MATE - ply);
+    if (alpha >= beta) return alpha;
+
+    // Past the ply cap only captures are resolved, so no path outgrows the 256-entry lists.
+    if (depth <= 0 || ply >= MAX_SEARCH_PLY) return quiescence(b, alpha, beta);
+
+    if (allow_null && !in_check && popcount(b.occupied) >= 12) {
+        int r = depth > 5 ? 3 : 2;
+        Board n = b;
+        n.hash ^= side_key ^ en_passant_keys[n.en_passant];
+        n.pawn_hash ^= side_key;
+        n.to_move = invert(us);
+        n.en_passant = 0;
+        Move_Vector npv;
+        Score v = -search_with_memory(n, depth - 1 - r, ply, npv, -beta, -beta + 1, false);
+        if (v >= beta) {
+            null += 1;
+            return v;
+        }
+    }
+
+    Move_Vector moves;
+    b.gen_all(moves);
+    order_moves(b, ply, moves);
+    if (moves.count == 0) return in_check ? ply - MATE : 0;
+
+    const Score balance = b.material[us] - b.material[invert(us)];
+    const Move previous = ply > 0 ? current_line[ply - 1] : NULL_MOVE;
+    bool raised = false;
+    bool any_legal = false;
+    const int count = moves.count;
+
+    for (int j = 0; j < count; j++) {
+        const Move m = moves.moves[j];
+        current_line[ply] = m;
+        Board child = b;
+        if (!child.apply(m)) continue;
+        any_legal = true;
+
+        const bool gives_check = child.in_check(child.to_move);
+        int e = in_check ? 1 : 0;
+        if (ply > 0 && previous.is_capture() && m.to == previous.to) e++;
+
+        const int to_rank = m.to / 8;
+        const bool pawn_push = m.get_kind() == PAWN && (to_rank == 1 || to_rank == 6);
+        if (pawn_push) e++;
+        ext += e;
+
+        if (!pawn_push && e == 0 && !in_check && !gives_check && !raised &&
+            m.get_promote() == NULL_KIND && depth <= 3) {
+            Score see = 0;
+            if (m.is_capture()) {
+                Board copy = b;
+                see = see_inner(copy, m);
+            }
+            Score est = see + balance;
+            if (depth == 1) {
+                if (est + 300 < alpha) {
+                    fut += 1;
+                    continue;
+                }
+            } else if (depth == 2) {
+                if (est + 500 < alpha) {
+                    xft += 1;
+                    continue;
+                }
+            } else if (depth == 3) {
+                if (est + 1075 <= alpha) {
+                    rzr += 1;
+                    depth = 2;
+                }
+            }
+        }
+
+        Move_Vector pv2;
+        Score v;
+        if (j == 0) {
+            v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -beta, -alpha, true);
+        } else {
+            if (j > 3 && depth > 2 && m.get_promote() != QUEEN && e == 0 && !in_check &&
+                !gives_check) {
+                v = -search_with_memory(child, depth - 2, ply + 1, pv2, -alpha - 1, -alpha, true);
+                if (v <= alpha) {
+                    lmr += 1;
+                    continue;
+                }
+                pv2.clear();
+                v = -search_with_memory(child, depth - 1, ply + 1, pv2, -alpha - 1, -alpha, true);
+            } else {
+                v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -alpha - 1, -alpha,
+                                        true);
+            }
+            if (v <= alpha) continue;
+            if (v < beta) {
+                pv2.clear();
+                v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -beta, -alpha, true);
+            }
+        }
+
+        if (v <= alpha) continue;
+        if (v >= beta) {
+            if (j > 0) collect_fail_high(ply, m, v, depth);
+            pv = Move_Vector(m, pv2);
+            if (depth <= 256) bump_histogram(pv_hist, j);
+            return v;
+        }
+        pv = Move_Vector(m, pv2);
+        alpha = v;
+        raised = true;
+    }
+
+    if (!any_legal) return in_check ? ply - MATE : 0;
+    if (pv.count > 0 && depth <= 256) bump_histogram(pv_hist, count);
+    return alpha;
+}
+
+Score Search_Engine::quiescence(const Board& b, Score alpha, Score beta) {
+    if (((nodes + qnodes) & CHECK_INTERVAL_MASK) == 0 && nodes + qnodes != 0) check_interrupt();
+    qnodes += 1;
+
+    Score e = Eval(b, alpha, beta).score();
+    if (e + 975 < alpha) {
+        dlt += 1;
+        return alpha;
+    }
+    alpha = std::max(alpha, e);
+    if (alpha >= beta) return alpha;
+
+    Move_Vector moves;
+    b.gen_captures(moves);
+    b.gen_promotions(moves);
+    const int count = moves.count;
+    if (count == 0) return alpha;
+
+    int32 keys[256];
+    for (int i = 0; i < count; i++) {
+        const Move& m = moves.moves[i];
+        int32 key;
+        if (m.en_passant) {
+            key = 100;
+        } else if (m.is_capture()) {
+            Board copy = b;
+            key = see_inner(copy, m);
+        } else {
+            key = 0;
+        }
+        if (!m.is_capture() && m.get_promote() == QUEEN) key += 875;
+        // Insert in place, highest first; equal keys keep generation order.
+        int j = i - 1;
+        Move mv = m;
+        while (j >= 0 && keys[j] < key) {
+            keys[j + 1] = keys[j];
+            moves.moves[j + 1] = moves.moves[j];
+            j--;
+        }
+        keys[j + 1] = key;
+        moves.moves[j + 1] = mv;
+    }
+
+    if (keys[0] < 0) {
+        qpv_hist[0] += 1;
+        return alpha;
+    }
+
+    int i = 0;
+    for (; i < count; i++) {
+        if (i > 0 && keys[i] < 0) break;
+        Board child = b;
+        if (!child.apply(moves.moves[i])) continue;
+        Score v = -quiescence(child, -beta, -alpha);
+        alpha = std::max(alpha, v);
+        if (alpha >= beta) break;
+    }
+    bump_histogram(qpv_hist, i);
+    return alpha;
+}

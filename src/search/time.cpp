@@ -1,0 +1,83 @@
+// The time-control record, the allotment and deadline of each search, and the deadline
+// half of the interruption check.
+#include <algorithm>
+#include <iostream>
+
+#include "platform/platform.h"
+#include "search/search.h"
+
+void Search_Engine::set_level(int moves, int time_ms, int increment) {
+    tc.mode = CONVENTIONAL;
+    tc.moves_ptc = moves;
+    tc.time_ptc = time_ms;
+    tc.fixed_time = -1;
+    tc.increment = increment;
+    if (increment > 0) tc.mode = ICS;
+    if (time_ms > 0) tc.time_remaining = time_ms;
+    if (moves > 0) tc.moves_remaining = moves;
+}
+
+void Search_Engine::set_fixed_time(int ms) {
+    tc.mode = EXACT;
+    tc.fixed_time = ms;
+    tc.moves_ptc = tc.time_ptc = tc.increment = tc.time_remaining = tc.moves_remaining = -1;
+}
+
+void Search_Engine::set_fixed_depth(int depth) { tc.fixed_depth = depth; }
+
+void Search_Engine::set_time_remaining(int ms) { tc.time_remaining = ms; }
+
+void Search_Engine::new_deadline() {
+    interrupted = false;
+    search_start = now_ms();
+    if (tc.mode == UNLIMITED) {
+        time_allocated = -1;
+        deadline = -1;
+        return;
+    }
+    if (tc.mode == EXACT || tc.fixed_time >= 0) {
+        time_allocated = tc.fixed_time;
+        deadline = search_start + time_allocated;
+        return;
+    }
+    // A clock that was never set (LEVEL 40 0 0 straight after start-up) or has run out
+    // counts as empty: the search then plays from its first iterations.
+    // Wide arithmetic, so no setting can overflow; in range it equals the 32-bit division.
+    int64_t remaining = std::max(tc.time_remaining, 0);
+    if (tc.moves_remaining > 0) {
+        time_allocated = (remaining - 1) / (int64_t(tc.moves_remaining) + 5);
+        std::cerr << "time_remaining: " << tc.time_remaining << std::endl;
+        std::cerr << "moves_remaining: " << tc.moves_remaining << std::endl;
+        std::cerr << "time allocated: " << time_allocated << std::endl;
+    } else {
+        time_allocated = (remaining - 1) / 25;
+    }
+    deadline = search_start + time_allocated;
+}
+
+void Search_Engine::check_deadline() {
+    if (deadline > 0 && now_ms() >= deadline) {
+        interrupted = true;
+        throw 1;
+    }
+}
+
+void Search_Engine::check_interrupt() {
+    if (link)
+        link->check_interrupt(*this);
+    else
+        check_deadline();
+}
+
+void Search_Engine::print_time_control(std::FILE* out) const {
+    static const char* const names[] = {"UNLIMITED", "CONVENTIONAL", "ICS", "EXACT"};
+    const char* name = tc.mode >= UNLIMITED && tc.mode <= EXACT ? names[tc.mode] : "?";
+    std::fprintf(out, "mode:            %s\n", name);
+    std::fprintf(out, "moves_ptc:       %i\n", tc.moves_ptc);
+    std::fprintf(out, "time_ptc:        %i\n", tc.time_ptc);
+    std::fprintf(out, "increment:       %i\n", tc.increment);
+    std::fprintf(out, "fixed_time:      %i\n", tc.fixed_time);
+    std::fprintf(out, "fixed_depth:     %i\n", tc.fixed_depth);
+    std::fprintf(out, "time_remaining:  %i\n", tc.time_remaining);
+    std::fprintf(out, "moves_remaining: %i\n", tc.moves_remaining);
+}

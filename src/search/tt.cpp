@@ -1,0 +1,59 @@
+// The transposition table: one entry per slot, always replaced except by a result without a
+// move, mate scores kept relative to the node.
+#include <cassert>
+#include <cstdlib>
+
+#include "search/search.h"
+
+Score tt_score_to_table(Score s, int ply) {
+    if (s > MATE_THRESHOLD) return s + ply;
+    if (s < -MATE_THRESHOLD) return s - ply;
+    return s;
+}
+
+Score tt_score_from_table(Score t, int ply) {
+    if (t > MATE_THRESHOLD) return t - ply;
+    if (t < -MATE_THRESHOLD) return t + ply;
+    return t;
+}
+
+const TT_Entry* Search_Engine::tt_probe(const Board& b) {
+    const TT_Entry& e = tt_slot(b);
+    if (e.key == b.hash && e.type != TT_EMPTY) {
+        tt_hits++;
+        return &e;
+    }
+    tt_misses++;
+    return nullptr;
+}
+
+Move Search_Engine::tt_best_move(const Board& b) {
+    const TT_Entry* e = tt_probe(b);
+    return e ? e->move : NULL_MOVE;
+}
+
+void Search_Engine::tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv,
+                              Score score, int32 alpha, int32 beta) {
+    assert(alpha <= beta);
+    TT_Entry& e = tt_slot(b);
+    if (pv.count == 0 && e.key != 0) return;
+    uint8_t type = score >= beta ? TT_LOWER : score <= alpha ? TT_UPPER : TT_EXACT;
+    tt_writes++;
+    if (e.key != 0 && e.key != b.hash) tt_collisions++;
+    e.key = b.hash;
+    e.move = pv.count ? pv[0] : NULL_MOVE;
+    e.score = tt_score_to_table(score, ply);
+    e.depth = int8_t(depth);  // the low 8 bits: depths past 127 wrap and are never used again
+    e.type = type;
+}
+
+void Search_Engine::tt_store_root(const Board& b, int depth, const Move& m, Score score) {
+    TT_Entry& e = tt_slot(b);
+    tt_writes++;
+    if (e.key != 0 && e.key != b.hash) tt_collisions++;
+    e.key = b.hash;
+    e.move = m;
+    e.score = score;
+    e.depth = int8_t(depth);
+    e.type = TT_EXACT;
+}
