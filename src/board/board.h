@@ -4,6 +4,7 @@
 // Board is one type with one header.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -74,8 +75,12 @@ inline constexpr Move NULL_MOVE = make_move(0, 0, NULL_COLOR, NULL_KIND, NULL_KI
 
 struct Board;
 
-// A list of at most 256 moves held in place; it also holds principal variations.
+// A list of moves held in place; it also holds principal variations. The count is one byte,
+// so a list holds at most 255 moves: appending to a full list drops the move (no real
+// position comes near that; only a contrived FEN could).
 struct Move_Vector {
+    static constexpr int capacity = 255;
+
     Move moves[256];
     uint8 count = 0;
 
@@ -90,9 +95,18 @@ struct Move_Vector {
     }
 
     void clear() { count = 0; }
-    void push(const Move& m) { moves[count++] = m; }
-    Move& operator[](uint8 i);
-    const Move& operator[](uint8 i) const;
+    bool full() const { return count == capacity; }
+    void push(const Move& m) {
+        if (count < capacity) moves[count++] = m;
+    }
+    Move& operator[](uint8 i) {
+        assert(i < count);
+        return moves[i];
+    }
+    const Move& operator[](uint8 i) const {
+        assert(i < count);
+        return moves[i];
+    }
 
   private:
     void copy_moves(const Move_Vector& o) {
@@ -122,6 +136,7 @@ extern byte diag_shifts_45[64], diag_bitpos_45[64], diag_widths_45[64];
 extern byte diag_shifts_135[64], diag_bitpos_135[64], diag_widths_135[64];
 
 extern bitboard knight_attacks[64];
+extern bitboard pawn_attacks[2][64];  // [c][s]: the squares a pawn of colour c on s attacks
 extern bitboard king_attacks[64];
 extern bitboard rank_attacks[64][256];
 extern bitboard file_attacks[64][256];
@@ -210,20 +225,41 @@ struct Board {
     int count_legal_moves() const;
     bool has_both_kings() const;  // positions without them are refused at the edge
 
+    // Sliding attacks from s on the current occupancy (the rotated-board lookups).
+    bitboard rank_attacks_from(Coord s) const { return rank_attacks[s][(occupied >> (s & 56)) & 0xFF]; }
+    bitboard file_attacks_from(Coord s) const {
+        return file_attacks[s][(occupied_90 >> ((s & 7) * 8)) & 0xFF];
+    }
+    bitboard diag_45_attacks_from(Coord s) const {
+        return diag_45_attacks[s][(occupied_45 >> diag_shifts_45[s]) & 0xFF];
+    }
+    bitboard diag_135_attacks_from(Coord s) const {
+        return diag_135_attacks[s][(occupied_135 >> diag_shifts_135[s]) & 0xFF];
+    }
+    bitboard rook_attacks_from(Coord s) const { return rank_attacks_from(s) | file_attacks_from(s); }
+    bitboard bishop_attacks_from(Coord s) const {
+        return diag_45_attacks_from(s) | diag_135_attacks_from(s);
+    }
+    bitboard queen_attacks_from(Coord s) const { return rook_attacks_from(s) | bishop_attacks_from(s); }
+
     // FEN and display text (notation/fen.cpp)
     static Board from_fen(const string_vector& fields, bool position_only);
     static Board from_fen(const std::string& text, bool position_only);
     std::string to_fen() const;
     std::string to_string() const;
 
-    // Move text (notation/san.cpp)
+    // Coordinate move text (notation/calg.cpp). from_calg answers NULL_MOVE for a text it
+    // cannot read; it does not test legality.
     std::string to_calg(const Move& m) const;
     Move from_calg(const std::string& text) const;
+
+    // SAN (notation/san.cpp)
     std::string to_san(const Move& m) const;
     Move from_san(const std::string& text) const;
     [[noreturn]] void san_parse_error(const std::string& text) const;
 
-    // Perft and the hash test (tools/perft.cpp)
+    // Perft and the hash test (tools/perft.cpp). A negative depth counts nothing (0); divide
+    // below depth 1 writes nothing.
     uint64_t perft(int depth) const;
     void divide(int depth) const;
     uint64_t test_hashing(int depth) const;

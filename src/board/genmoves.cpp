@@ -1,0 +1,281 @@
+// Pseudo-legal move generation and the attack questions. The order in which moves come out
+// is part of the contract: ordering, perft listings and legal-move lists all start from it.
+#include <cassert>
+#include <cstdio>
+
+#include "board/board.h"
+
+namespace {
+
+constexpr bitboard FILE_A = 0x0101010101010101ull;
+constexpr bitboard FILE_H = FILE_A << 7;
+constexpr bitboard RANK_1 = 0xFFull;
+constexpr bitboard RANK_3 = RANK_1 << 16;
+constexpr bitboard RANK_6 = RANK_1 << 40;
+constexpr bitboard RANK_8 = RANK_1 << 56;
+
+inline Coord pop_lowest(bitboard& b) {
+    Coord s = lowest_square(b);
+    b &= b - 1;
+    return s;
+}
+
+// The kind on a square known to be occupied, tested in the order PAWN .. KING.
+inline Kind occupant(const Board& b, bitboard m) {
+    if (b.pawns & m) return PAWN;
+    if (b.rooks & m) return ROOK;
+    if (b.knights & m) return KNIGHT;
+    if (b.bishops & m) return BISHOP;
+    if (b.queens & m) return QUEEN;
+    return KING;
+}
+
+inline Kind kind_on(const Board& b, Coord s) {
+    bitboard m = masks_0[s];
+    return b.occupied & m ? occupant(b, m) : NULL_KIND;
+}
+
+// Builds moves straight into the caller's list; a full list drops what does not fit.
+struct Emitter {
+    Move_Vector& out;
+    const Board& b;
+    Color us;
+
+    void add(Move m) {
+        if (out.count < Move_Vector::capacity) out.moves[out.count++] = m;
+    }
+    void piece_moves(Kind k, Coord from, bitboard targets) {
+        Move m = make_move(from, 0, us, k);
+        while (targets) {
+            Coord to = pop_lowest(targets);
+            m.to = to;
+            m.capture = kind_on(b, to);
+            add(m);
+        }
+    }
+    // one pawn's targets; promote_all chooses the four promotions over the queen alone
+    void pawn_moves(Coord from, bitboard targets, bool promote_all) {
+        while (targets) {
+            Coord to = pop_lowest(targets);
+            Kind cap = kind_on(b, to);
+            if (masks_0[to] & (RANK_1 | RANK_8)) {
+                if (promote_all) {
+                    add(make_move(from, to, us, PAWN, cap, ROOK));
+                    add(make_move(from, to, us, PAWN, cap, KNIGHT));
+                    add(make_move(from, to, us, PAWN, cap, BISHOP));
+                }
+                add(make_move(from, to, us, PAWN, cap, QUEEN));
+            } else if (((from ^ to) & 7) && cap == NULL_KIND) {
+                add(make_move(from, to, us, PAWN, PAWN, NULL_KIND, true));
+            } else {
+                add(make_move(from, to, us, PAWN, cap));
+            }
+        }
+    }
+};
+
+// The en-passant square as a target for a pawn on s: only from the fifth rank (fourth for
+// Black), and only while the square is empty, whatever a position read from text claims.
+inline bitboard ep_target(const Board& b, Color us, Coord s) {
+    if (!b.en_passant || (b.occupied & masks_0[b.en_passant])) return 0;
+    if ((s >> 3) != (us == WHITE ? 4 : 3)) return 0;
+    return masks_0[b.en_passant];
+}
+
+}  // namespace
+
+Move_Vector::Move_Vector(const Board& b) { b.gen_all(*this); }
+
+void Board::gen_all(Move_Vector& out) const {
+    Color us = to_move;
+    bitboard own = us == WHITE ? white : black;
+    bitboard enemy = us == WHITE ? black : white;
+    bitboard empty = ~occupied;
+    Emitter e{out, *this, us};
+
+    for (bitboard p = pawns & own; p;) {
+        Coord s = pop_lowest(p);
+        bitboard m = masks_0[s], push, twice;
+        if (us == WHITE) {
+            push = (m << 8) & empty;
+            twice = ((push & RANK_3) << 8) & empty;
+        } else {
+            push = (m >> 8) & empty;
+            twice = ((push & RANK_6) >> 8) & empty;
+        }
+        bitboard takes = pawn_attacks[us][s] & (enemy | ep_target(*this, us, s));
+        e.pawn_moves(s, push | twice | takes, true);
+    }
+    for (bitboard p = rooks & own; p;) {
+        Coord s = pop_lowest(p);
+        e.piece_moves(ROOK, s, rook_attacks_from(s) & ~own);
+    }
+    for (bitboard p = knights & own; p;) {
+        Coord s = pop_lowest(p);
+        e.piece_moves(KNIGHT, s, knight_attacks[s] & ~own);
+    }
+    for (bitboard p = bishops & own; p;) {
+        Coord s = pop_lowest(p);
+        e.piece_moves(BISHOP, s, bishop_attacks_from(s) & ~own);
+    }
+    for (bitboard p = queens & own; p;) {
+        Coord s = pop_lowest(p);
+        e.piece_moves(QUEEN, s, queen_attacks_from(s) & ~own);
+    }
+    bitboard king = kings & own;
+    if (!king) return;
+    Coord k = lowest_square(king);
+    e.piece_moves(KING, k, king_attacks[k] & ~own);
+
+    // Castling asks for the right and empty squares between; the king and rook must also
+    // stand at home, since a position read from text may keep rights without them.
+    bitboard own_rooks = rooks & own;
+    if (us == WHITE) {
+        if (k == 4) {
+            if (white_can_castle_kingside && !(occupied & 0x60ull) && (own_rooks & masks_0[7]))
+                e.add(make_move(4, 6, WHITE, KING));
+            if (white_can_castle_queenside && !(occupied & 0x0Eull) && (own_rooks & masks_0[0]))
+                e.add(make_move(4, 2, WHITE, KING));
+        }
+    } else if (k == 60) {
+        if (black_can_castle_kingside && !(occupied & (0x60ull << 56)) && (own_rooks & masks_0[63]))
+            e.add(make_move(60, 62, BLACK, KING));
+        if (black_can_castle_queenside && !(occupied & (0x0Eull << 56)) && (own_rooks & masks_0[56]))
+            e.add(make_move(60, 58, BLACK, KING));
+    }
+}
+
+void Board::gen_captures(Move_Vector& out) const {
+    Color us = to_move;
+    bitboard own = us == WHITE ? white : black;
+    bitboard enemy = us == WHITE ? black : white;
+    Emitter e{out, *this, us};
+
+    for (bitboard p = pawns & own; p;) {
+        Coord s = pop_lowest(p);
+        e.pawn_moves(s, pawn_attacks[us][s] & (enemy | ep_target(*this, us, s)), false);
+    }
+    for (bitboard p = rooks & own; p;) {
+        Coord s = pop_lowest(p);
+        e.piece_moves(ROOK, s, rook_attacks_from(s) & enemy);
+    }
+    for (bitboard p = knights & own; p;) {
+        Coord s = pop_lowest(p);
+        e.piece_moves(KNIGHT, s, knight_attacks[s] & enemy);
+    }
+    for (bitboard p = bishops & own; p;) {
+        Coord s = pop_lowest(p);
+        e.piece_moves(BISHOP, s, bishop_attacks_from(s) & enemy);
+    }
+    for (bitboard p = queens & own; p;) {
+        Coord s = pop_lowest(p);
+        e.piece_moves(QUEEN, s, queen_attacks_from(s) & enemy);
+    }
+    bitboard king = kings & own;
+    if (king) {
+        Coord k = lowest_square(king);
+        e.piece_moves(KING, k, king_attacks[k] & enemy);
+    }
+}
+
+void Board::gen_promotions(Move_Vector& out) const {
+    Color us = to_move;
+    Emitter e{out, *this, us};
+    if (us == WHITE) {
+        for (bitboard p = pawns & white & (RANK_1 << 48) & ~(occupied >> 8); p;) {
+            Coord s = pop_lowest(p);
+            e.add(make_move(s, Coord(s + 8), WHITE, PAWN, NULL_KIND, QUEEN));
+        }
+    } else {
+        for (bitboard p = pawns & black & (RANK_1 << 8) & ~(occupied << 8); p;) {
+            Coord s = pop_lowest(p);
+            e.add(make_move(s, Coord(s - 8), BLACK, PAWN, NULL_KIND, QUEEN));
+        }
+    }
+}
+
+bitboard Board::get_pawn_attacks(Color c) const {
+    switch (c) {
+        case WHITE: {
+            bitboard p = pawns & white;
+            return ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9);
+        }
+        case BLACK: {
+            bitboard p = pawns & black;
+            return ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
+        }
+        default: assert(0); return 0;
+    }
+}
+
+bool Board::is_attacked(Coord s, Color by) const {
+    bitboard them = by == WHITE ? white : black;
+    if (knight_attacks[s] & knights & them) return true;
+    if (pawn_attacks[invert(by)][s] & pawns & them) return true;
+    if (king_attacks[s] & kings & them) return true;
+    bitboard rq = (rooks | queens) & them;
+    if (rq && (rook_attacks_from(s) & rq)) return true;
+    bitboard bq = (bishops | queens) & them;
+    return bq && (bishop_attacks_from(s) & bq);
+}
+
+bool Board::in_check(Color c) const {
+    bitboard king = kings & (c == WHITE ? white : black);
+    if (!king) return false;  // a kingless side is refused at the edge; here it is never in check
+    return is_attacked(lowest_square(king), invert(c));
+}
+
+bool Board::has_both_kings() const { return (kings & white) && (kings & black); }
+
+bitboard Board::get_attacks(Color c) const {
+    bitboard own = color_to_board(c);
+    bitboard a = get_pawn_attacks(c);
+    for (bitboard p = rooks & own; p;) a |= rook_attacks_from(pop_lowest(p));
+    for (bitboard p = knights & own; p;) a |= knight_attacks[pop_lowest(p)];
+    for (bitboard p = bishops & own; p;) a |= bishop_attacks_from(pop_lowest(p));
+    for (bitboard p = queens & own; p;) a |= queen_attacks_from(pop_lowest(p));
+    for (bitboard p = kings & own; p;) a |= king_attacks[pop_lowest(p)];
+    return a & ~own;
+}
+
+Move Board::least_valuable_capture(Coord s) const {
+    Color us = to_move;
+    bitboard own = us == WHITE ? white : black;
+    Kind cap = kind_on(*this, s);
+    // the pawns that could take on s stand where an enemy pawn on s would attack
+    bitboard p = pawn_attacks[invert(us)][s] & pawns & own;
+    if (p) {
+        // White tries s - 7 before s - 9, Black s + 7 before s + 9
+        Coord from = us == WHITE ? Coord(63 - __builtin_clzll(p)) : lowest_square(p);
+        return make_move(from, s, us, PAWN, cap);
+    }
+    bitboard a = knight_attacks[s] & knights & own;
+    if (a) return make_move(lowest_square(a), s, us, KNIGHT, cap);
+    a = bishop_attacks_from(s) & bishops & own;
+    if (a) return make_move(lowest_square(a), s, us, BISHOP, cap);
+    a = rook_attacks_from(s) & rooks & own;
+    if (a) return make_move(lowest_square(a), s, us, ROOK, cap);
+    a = queen_attacks_from(s) & queens & own;
+    if (a) return make_move(lowest_square(a), s, us, QUEEN, cap);
+    a = king_attacks[s] & kings & own;
+    if (a) return make_move(lowest_square(a), s, us, KING, cap);
+    return NULL_MOVE;
+}
+
+int Board::count_legal_moves() const {
+    Move_Vector moves(*this);
+    int n = 0;
+    for (int i = 0; i < moves.count; i++) {
+        Board copy = *this;
+        if (copy.apply(moves.moves[i])) n++;
+    }
+    return n;
+}
+
+void print_bitboard(bitboard b) {
+    for (int rank = 7; rank >= 0; rank--) {
+        for (int file = 0; file < 8; file++) fputs(b & masks_0[rank * 8 + file] ? "X " : ". ", stderr);
+        fputs("\n", stderr);
+    }
+    fputs("\n", stderr);
+}
