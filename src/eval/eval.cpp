@@ -176,6 +176,14 @@ int Eval::rook_bonus(Color c) const {
     return 5 * popcount(b.rooks & b.color_to_board(c) & flagged);
 }
 
+int Eval::piece_square() const {
+    int total = b.material[WHITE] + b.material[BLACK];
+    int opening = b.psq_sums[WHITE].opening - b.psq_sums[BLACK].opening;
+    int endgame = b.psq_sums[WHITE].endgame - b.psq_sums[BLACK].endgame;
+    // Not clamped: past 8150 (extra queens) the endgame weight turns negative, by design.
+    return (total * opening + (total_material - total) * endgame) / total_material;
+}
+
 Score Eval::score() {
     fill_counts();
 
@@ -183,14 +191,7 @@ Score Eval::score() {
     if (white_lost && black_lost) return 0;
     int win = white_lost ? -win_adjustment : black_lost ? win_adjustment : 0;
 
-    int total = b.material[WHITE] + b.material[BLACK];
-    int material = b.material[WHITE] - b.material[BLACK];
-    int opening = b.psq_sums[WHITE].opening - b.psq_sums[BLACK].opening;
-    int endgame = b.psq_sums[WHITE].endgame - b.psq_sums[BLACK].endgame;
-    // Not clamped: past 8150 (extra queens) the endgame weight turns negative, by design.
-    int psq = (total * opening + (total_material - total) * endgame) / total_material;
-
-    int sum = material + psq + win;
+    int sum = b.material[WHITE] - b.material[BLACK] + piece_square() + win;
     sum += mobility(WHITE) - mobility(BLACK);
     sum += king_shelter(WHITE) - king_shelter(BLACK);
     sum += bishops(WHITE) - bishops(BLACK);

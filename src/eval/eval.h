@@ -41,6 +41,7 @@ class Eval {
     static constexpr bitboard dark_squares = ~light_squares;
 
     Eval(const Board& b, Score alpha, Score beta);
+    Eval(const Board&& b, Score alpha, Score beta) = delete;  // would outlive its board
     Score score();
 
     // The pawn term: computed from scratch, and through the cache.
@@ -57,6 +58,7 @@ class Eval {
     int knight_outposts(Color c) const;
     int bishops(Color c) const;
     int rook_bonus(Color c) const;  // 5 per rook on a file flagged in rook_files
+    int piece_square() const;       // the phase-blended piece-square sums, White minus Black
 
   private:
     const Board& b;
