@@ -1,0 +1,60 @@
+// The PGN reader on any file: every read ends, the loop reaches the end state, and every
+// move of every game replays legally from the game's starting position.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common.h"
+#include "notation/notation.h"
+
+namespace {
+
+std::string file_name() {
+    return "/tmp/garnock_fuzz_pgn_" + std::to_string(getpid()) + ".pgn";
+}
+
+void replay(const PGN_Game& game) {
+    Board b;
+    auto fen = game.tags.find("FEN");
+    try {
+        b = fen == game.tags.end() ? Board::start_position() : Board::from_fen(fen->second, false);
+    } catch (const std::string&) {
+        if (!game.moves.empty()) fuzz::fail("moves read from a FEN that does not read");
+        return;
+    }
+    if (!game.moves.empty() && !b.has_both_kings())
+        fuzz::fail("moves read on a position without both kings: " + b.to_fen());
+    for (const Move& m : game.moves) {
+        if (!fuzz::is_legal(b, m)) fuzz::fail("game holds an illegal move after " + b.to_fen());
+        b.apply(m);
+        fuzz::check_board(b, "replay of a PGN game");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::start_up();
+    static const std::string name = file_name();
+    FILE* f = fopen(name.c_str(), "wb");
+    if (!f) return 0;
+    fwrite(data, 1, size, f);
+    fclose(f);
+
+    PGN_Reader reader;
+    reader.open(name.c_str());
+    // Every game but the last consumes at least one character, so this bounds a working reader.
+    size_t limit = size + 4;
+    size_t reads = 0;
+    while (true) {
+        PGN_Game game = reader.read_game();
+        if (reader.state == PGN_END) break;
+        if (reader.state != PGN_READY && reader.state != PGN_RESYNC && reader.state != PGN_FAILED)
+            fuzz::fail("reader in an unknown state");
+        replay(game);
+        if (++reads > limit) fuzz::fail("the reader never reaches the end of the file");
+    }
+    reader.close();
+    return 0;
+}
