@@ -8,6 +8,50 @@
 #include "board/board.h"
 #include "search/search.h"
 
+inline constexpr const char* PROGRAM_TITLE = "Garnock the Chess Engine!";
+inline constexpr const char* PROGRAM_VERSION = "508_RV";
+
+// One value per row of the command table, numbered by the row. Scoped, because several of
+// the command words (BLACK, WHITE, ICS) are also colours or time modes.
+enum class Command {
+    NO_COMMAND = -1,
+    BLACK, DISP, DTC, EVAL, FEN, FORCE, GO, HELP, QUESTION, LEVEL,
+    MOVE, MOVES, NEW, PLAYOTHER, PLAYSELF, QUIT, SD, SETBOARD, ST, TIME,
+    WHITE, APPLY, ATTACKS, BENCH, DIV, DUMPPAWNS, DUMPPGN, EPD, HASH, PERFT,
+    TESTHASHING, GENMSTATS, GENPSQ, ACCEPTED, ANALYZE, BK, COMPUTER, DRAW, EASY, EDIT,
+    HARD, HINT, ICS, NAME, NOPOST, OTIM, PAUSE, PING, POST, PROTOVER,
+    QMARK, RANDOM, RATING, REJECTED, REMOVE, RESULT, RESUME, USERMOVE, VARIANT, XBOARD,
+};
+
+struct Command_Row {
+    Command code;
+    int category;  // 0 user, 1 debugging, 2 statistics, 3 xboard protocol
+    const char* name;
+    const char* args;
+    const char* help;
+};
+
+inline constexpr int COMMAND_COUNT = 60;
+extern const Command_Row commands[COMMAND_COUNT];
+
+// The row whose name is the word upper-cased; only whole words match.
+Command match_command(const std::string& word);
+void print_help(std::FILE* out);
+void print_features(std::FILE* out);
+
+// One line of at most 4095 characters without its line feed, or nullptr at the end of input.
+// The caller frees the text with std::free.
+char* read_line(std::FILE* stream);
+
+// The legal move of b that equals m (same squares and promotion), as the generator builds
+// it, or NULL_MOVE when m is not legal in b.
+Move find_legal_move(const Board& b, const Move& m);
+// The move the engine plays from its variation: the first move when it is legal in b,
+// otherwise the first legal move of b (NULL_MOVE only when b has none).
+Move choose_move(const Board& b, const Move_Vector& pv);
+// The reply the engine expects after its own move, when it is legal in b; else NULL_MOVE.
+Move expected_reply(const Board& b, const Move_Vector& pv);
+
 class Session {
   public:
     static FILE* in;
@@ -38,4 +82,5 @@ class Session {
     static void check_interrupt();
 };
 
+// Whether a running search also stops for pending input (the EPD runner turns it off).
 extern bool poll_input;

@@ -1,0 +1,51 @@
+// The POSIX forms of the operating-system services.
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+int64_t now_ms()
+{
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+// User time only: perft is timed by the work it does, not by what the system did for it.
+int64_t cpu_time_ms()
+{
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return int64_t(ru.ru_utime.tv_sec) * 1000 + ru.ru_utime.tv_usec / 1000;
+}
+
+bool input_pending(int fd, bool /*xboard*/)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval zero = {0, 0};
+    // A failed select counts as input: the caller then reads and learns what is wrong.
+    return select(fd + 1, &readable, nullptr, nullptr, &zero) != 0;
+}
+
+void sleep_ms(int ms)
+{
+    if (ms > 0)
+        usleep(useconds_t(ms) * 1000);
+}
+
+bool stdin_is_terminal()
+{
+    return isatty(fileno(stdin)) != 0;
+}
+
+void make_streams_unbuffered()
+{
+    // Input stays unbuffered too, so that select sees every byte the reader has not taken.
+    setvbuf(stdin, nullptr, _IONBF, 0);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+}

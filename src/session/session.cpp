@@ -1,0 +1,258 @@
+// The game session: start-up, the command loop, the engine's own moves and pondering, the
+// end of a game, xboard mode, self-play and the search's interruption check.
+#include "session/session.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/platform.h"
+
+FILE* Session::in = nullptr;
+FILE* Session::out = nullptr;
+bool Session::is_tty = false;
+Board Session::board;
+Move_Vector Session::pv;
+Color Session::engine_color = BLACK;
+int Session::batch_mode = 0;
+Output_Mode Session::output_mode = OUTPUT_CONSOLE;
+bool Session::xboard = false;
+bool Session::running = false;
+bool Session::ponder = false;
+std::string Session::prompt;
+Search_Engine* Session::engine = nullptr;
+
+bool poll_input = true;
+
+namespace {
+
+const char* const COPYRIGHT = "Copyright (C) 2026 the Garnock authors.";
+const char* const LICENCE = "This is free software; it comes with ABSOLUTELY NO WARRANTY.";
+
+void interrupt_check(Search_Engine& e)
+{
+    e.check_deadline();
+    if (poll_input && input_pending(fileno(Session::in), Session::xboard)) {
+        e.interrupted = true;
+        throw 1;
+    }
+}
+
+// What the search asks of the session while it runs.
+struct Session_Side final : Session_Link {
+    bool ponder() const override { return Session::ponder; }
+    Output_Mode output_mode() const override { return Session::output_mode; }
+    void check_interrupt(Search_Engine& e) override { interrupt_check(e); }
+};
+
+Session_Side session_side;
+
+}  // namespace
+
+Move find_legal_move(const Board& b, const Move& m)
+{
+    if (m == NULL_MOVE)
+        return NULL_MOVE;
+    Move_Vector moves;
+    b.gen_all(moves);
+    for (int i = 0; i < moves.count; i++) {
+        if (moves[i] != m)
+            continue;
+        Board copy = b;
+        if (copy.apply(moves[i]))
+            return moves[i];
+    }
+    return NULL_MOVE;
+}
+
+Move choose_move(const Board& b, const Move_Vector& pv)
+{
+    if (pv.count > 0) {
+        Move m = find_legal_move(b, pv[0]);
+        if (m != NULL_MOVE)
+            return m;
+    }
+    // A search cut off before its first iteration finished leaves no variation; any legal
+    // move is better than none.
+    Move_Vector moves;
+    b.gen_all(moves);
+    for (int i = 0; i < moves.count; i++) {
+        Board copy = b;
+        if (copy.apply(moves[i]))
+            return moves[i];
+    }
+    return NULL_MOVE;
+}
+
+Move expected_reply(const Board& b, const Move_Vector& pv)
+{
+    if (pv.count < 2)
+        return NULL_MOVE;
+    return find_legal_move(b, pv[1]);
+}
+
+void Session::init()
+{
+    board = Board::start_position();
+    engine_color = BLACK;
+    pv.clear();
+    running = false;
+    if (!engine)
+        engine = new Search_Engine();
+    engine->link = &session_side;
+    in = stdin;
+    out = stdout;
+    is_tty = stdin_is_terminal();
+    batch_mode = is_tty ? 0 : 1;
+    output_mode = OUTPUT_CONSOLE;
+    prompt = is_tty ? "> " : "";
+    ponder = false;
+    xboard = false;
+}
+
+void Session::print_prompt()
+{
+    if (!prompt.empty() && batch_mode == 0)
+        std::fputs(prompt.c_str(), out);
+}
+
+void Session::run()
+{
+    if (batch_mode == 0) {
+        static char banner[2048];
+        std::snprintf(banner, sizeof banner, "%s (%s)\n\n%s\n%s", PROGRAM_TITLE, PROGRAM_VERSION,
+                      COPYRIGHT, LICENCE);
+        std::fprintf(out, "%s\n", banner);
+    }
+    print_prompt();
+    for (;;) {
+        std::unique_ptr<char, decltype(&std::free)> line(read_line(in), &std::free);
+        if (!line)
+            return;
+        if (!execute(line.get()))
+            return;
+        line.reset();
+        print_prompt();
+        while (!input_pending(fileno(in), xboard)) {
+            work();
+            sleep_ms(100);
+        }
+    }
+}
+
+void Session::work()
+{
+    if (!running || game_status(board) != GAME_IN_PROGRESS)
+        return;
+    if (board.to_move == engine_color) {
+        Move m = engine_move();
+        std::string text = board.to_calg(m);
+        bool legal = board.apply(m);
+        assert(legal);
+        (void)legal;
+        engine->rt_push(board);
+        std::fprintf(out, "move %s\n", text.c_str());
+        Status s = game_status(board);
+        if (s != GAME_IN_PROGRESS)
+            handle_end_of_game(s);
+        return;
+    }
+    if (!ponder)
+        return;
+    // The variation may belong to another position (after SETBOARD, APPLY, BLACK or WHITE);
+    // a reply that is not legal here is simply not pondered on.
+    Move reply = expected_reply(board, pv);
+    if (reply == NULL_MOVE)
+        return;
+    Board next = board;
+    next.apply(reply);
+    if (game_status(next) == GAME_IN_PROGRESS)
+        engine->ponder_search(next);
+}
+
+Move Session::engine_move()
+{
+    int64_t t0 = now_ms();
+    pv.clear();
+    engine->compute_pv(board, 256, pv);
+    int64_t elapsed = now_ms() - t0;
+
+    Time_Control& tc = engine->tc;
+    tc.time_remaining = int32(std::max<int64_t>(0, int64_t(tc.time_remaining) - elapsed));
+    if (tc.moves_remaining > 0)
+        tc.moves_remaining--;
+    else
+        tc.moves_remaining = tc.moves_ptc;
+
+    Move m = choose_move(board, pv);
+    if (pv.count == 0 || pv[0] != m) {
+        // Never ponder on a variation that does not start with the move played.
+        pv.clear();
+        if (m != NULL_MOVE)
+            pv.push(m);
+    }
+    return m;
+}
+
+Status Session::game_status(const Board& b)
+{
+    if (b.half_move_clock == 100)
+        return GAME_DRAW;
+    if (engine->is_triple_rep(b))
+        return GAME_DRAW;
+    if (b.count_legal_moves() > 0)
+        return GAME_IN_PROGRESS;
+    if (b.in_check(b.to_move))
+        return b.to_move == WHITE ? GAME_WIN_BLACK : GAME_WIN_WHITE;
+    return GAME_DRAW;
+}
+
+void Session::handle_end_of_game(Status s)
+{
+    assert(s != GAME_IN_PROGRESS);
+    switch (s) {
+    case GAME_WIN_WHITE:
+        std::fputs("1-0 {White mates}\n", out);
+        break;
+    case GAME_WIN_BLACK:
+        std::fputs("0-1 {Black mates}\n", out);
+        break;
+    default:
+        std::fputs("1/2-1/2 {Draw}\n", out);
+        break;
+    }
+    running = false;
+}
+
+bool Session::enter_xboard()
+{
+    output_mode = OUTPUT_XBOARD;
+    batch_mode = 1;
+    std::fprintf(out, "tellicsnoalias set 1 %s v%s\n", PROGRAM_TITLE, PROGRAM_VERSION);
+    std::fprintf(out, "tellicsnoalias kibitz Garnock! v%s says hello!\n", PROGRAM_VERSION);
+    return true;
+}
+
+bool Session::play_self()
+{
+    board = Board::start_position();
+    running = true;
+    engine->set_fixed_time(1000);
+    Status s;
+    for (;;) {
+        s = game_status(board);
+        std::fprintf(stdout, "%s\n\n", board.to_string().c_str());
+        if (s != GAME_IN_PROGRESS)
+            break;
+        board.apply(engine_move());
+    }
+    handle_end_of_game(s);
+    running = false;
+    return true;
+}
+
+void Session::check_interrupt()
+{
+    interrupt_check(*engine);
+}

@@ -1,0 +1,69 @@
+// Line input and the parsing of the LEVEL command's time control.
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "session/session.h"
+
+char* read_line(std::FILE* stream)
+{
+    static char buffer[4096];
+    if (!std::fgets(buffer, sizeof buffer, stream))
+        return nullptr;
+    size_t length = std::strlen(buffer);
+    if (length > 0 && buffer[length - 1] == '\n')
+        buffer[--length] = '\0';
+    char* line = static_cast<char*>(std::malloc(length + 1));
+    std::memcpy(line, buffer, length + 1);
+    return line;
+}
+
+namespace {
+
+// Decimal with strtol's reading; anything beyond an int's range is held at its edge.
+long long read_number(const std::string& text)
+{
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return v;
+}
+
+int clamp_int(long long v)
+{
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return int(v);
+}
+
+}  // namespace
+
+bool Session::level(const string_vector& args)
+{
+    if (args.size() < 3)
+        return true;
+    const std::string& moves = args[0];
+    for (char c : moves) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            std::fprintf(out, "Error (bad number of moves): %s\n", moves.c_str());
+            return true;
+        }
+    }
+    const std::string& time = args[1];
+    long long minutes, seconds = 0;
+    size_t colon = time.find(':');
+    if (colon == std::string::npos) {
+        minutes = read_number(time);
+    } else {
+        minutes = colon == 0 ? 0 : read_number(time.substr(0, colon));
+        seconds = read_number(time.substr(colon + 1));
+    }
+    engine->set_level(clamp_int(read_number(moves)), clamp_int((60 * minutes + seconds) * 1000),
+                      clamp_int(read_number(args[2])));
+    return true;
+}
