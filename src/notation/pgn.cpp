@@ -22,6 +22,17 @@ bool is_evaluation_symbol(const std::string& t) {
     return false;
 }
 
+// The SAN reader castles without looking at the rights; a game record must not, or it would
+// hold a move that the position does not allow.
+bool castle_allowed(const Board& b, const Move& m) {
+    if (m.kind != KING) return true;
+    if (b.to_move == WHITE && m.from == 4 && m.to == 6) return b.white_can_castle_kingside;
+    if (b.to_move == WHITE && m.from == 4 && m.to == 2) return b.white_can_castle_queenside;
+    if (b.to_move == BLACK && m.from == 60 && m.to == 62) return b.black_can_castle_kingside;
+    if (b.to_move == BLACK && m.from == 60 && m.to == 58) return b.black_can_castle_queenside;
+    return true;
+}
+
 }  // namespace
 
 PGN_Reader::PGN_Reader() {}
@@ -168,7 +179,7 @@ void PGN_Reader::read_moves(PGN_Game& game) {
             continue;
         }
         if (c == '*') {
-            result = "*";
+            result += char(c);
             break;
         }
         if (is_digit(c)) {
@@ -194,7 +205,8 @@ void PGN_Reader::read_moves(PGN_Game& game) {
         if (token.empty() || is_evaluation_symbol(token)) continue;
 
         Move m = board.from_san(token);
-        if (!board.apply(m)) throw std::string("Got bad move: ") + token;
+        if (!castle_allowed(board, m) || !board.apply(m))
+            throw std::string("Got bad move: ") + token;
         game.moves.push_back(m);
     }
 
