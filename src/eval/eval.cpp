@@ -151,8 +151,9 @@ int Eval::king_shelter(Color c) const {
 }
 
 int Eval::knight_outposts(Color c) const {
-    bitboard outposts = b.knights & b.color_to_board(c) & b.get_pawn_attacks(c) &
-                        ~b.get_pawn_attacks(invert(c));
+    bitboard knights = b.knights & b.color_to_board(c);
+    if (!knights) return 0;
+    bitboard outposts = knights & b.get_pawn_attacks(c) & ~b.get_pawn_attacks(invert(c));
     int score = 0;
     for (; outposts; outposts &= outposts - 1)
         score += knight_outpost_table[table_index(lowest_square(outposts), c)];

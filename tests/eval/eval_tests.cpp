@@ -156,6 +156,20 @@ TEST(Eval, DrawnMaterialLeavesThePawnCacheUntouched) {
     EXPECT_EQ(slot_of(b).key, 0u);
 }
 
+// The endgame keeps the minor-piece tables of the opening and gives heavy pieces nothing;
+// the rook table is empty in both phases.
+TEST(Eval, EndgameTablesShareTheMinorPiecesAndZeroTheHeavyOnes) {
+    const auto& opening = Eval::opening_piece_square_table;
+    const auto& endgame = Eval::endgame_piece_square_table;
+    for (int i = 0; i < 64; i++) {
+        EXPECT_EQ(endgame[KNIGHT][i], opening[KNIGHT][i]) << i;
+        EXPECT_EQ(endgame[BISHOP][i], opening[BISHOP][i]) << i;
+        EXPECT_EQ(opening[ROOK][i], 0) << i;
+        EXPECT_EQ(endgame[ROOK][i], 0) << i;
+        EXPECT_EQ(endgame[QUEEN][i], 0) << i;
+    }
+}
+
 struct Psq_Row {
     const char* fen;
     int expected;
@@ -335,7 +349,10 @@ TEST(Eval, KinglessPositionScoreWithoutTropism) {
         {"4k3/8/8/8/8/8/8/R7 w - - 0 1", 10551},
         {"8/8/8/8/8/8/8/R6n w - - 0 1", 10290},
     };
-    for (const Score_Row& r : rows) EXPECT_EQ(fresh_score(position(r.fen)), r.white_to_move) << r.fen;
+    for (const Score_Row& r : rows) {
+        Board b = position(r.fen);
+        EXPECT_EQ(fresh_score(b), r.white_to_move) << r.fen;
+    }
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST(PawnStructure, PawnOnLastRankStaysOnTheBoard) {
         {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", -20, 0},
         {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", 0, -20},
         {"p3k3/8/8/8/8/8/8/P3K3 w - - 0 1", -20, -20},
+        {"p3k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, -20},  // passed, on its own first rank: 0 - 20
         {"PP2k3/8/8/8/8/8/8/pp2K3 w - - 0 1", 0, 0},
     };
     for (const Pawn_Row& r : rows) {
