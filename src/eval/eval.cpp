@@ -1,6 +1,7 @@
 // The static evaluation: material, the phase-blended piece-square sums, mobility, king
-// shelter, knight outposts, bishops, rooks on open or own-pawn files, and the cached pawn
-// structure. Scores are White-minus-Black until the last step turns them to the side to move.
+// shelter, knight outposts, bishops, rooks on files that White's pawns hold or Black's leave
+// open, and the cached pawn structure. Scores are White-minus-Black until the last step turns
+// them to the side to move.
 #include "eval/eval.h"
 
 #include <cstdlib>
