@@ -1,0 +1,140 @@
+#include "eval/eval.h"
+#include "helpers.h"
+
+namespace {
+
+std::string thinking(const Board& b, int depth, Score score, double seconds, uint64_t nodes,
+                     uint64_t qnodes, const Move_Vector& pv, Output_Mode mode) {
+    std::ostringstream os;
+    write_thinking(os, b, depth, score, seconds, nodes, qnodes, pv, mode);
+    return os.str();
+}
+
+TEST(ThinkingLine, ColumnsHaveTheirWidths) {
+    Board b = board_from(START_FEN);
+    Move_Vector pv;
+    pv.push(find_move(b, "e2e4"));
+    Board after = b;
+    after.apply(pv[0]);
+    pv.push(find_move(after, "e7e5"));
+    struct Row {
+        int depth;
+        Score score;
+        double seconds;
+        uint64_t nodes, qnodes;
+        Output_Mode mode;
+        const char* line;
+    };
+    const Row rows[] = {
+        {5, -23, 1.05, 12345, 6789, OUTPUT_CONSOLE, "  5     -23    1.05     12345      6789   e4 e5 \n"},
+        {12, 0, 0.0, 0, 0, OUTPUT_CONSOLE, " 12       0    0.00         0         0   e4 e5 \n"},
+        {3, MATE - 3, 0.25, 10, 20, OUTPUT_CONSOLE, "  3 +Mate 3    0.25        10        20   e4 e5 \n"},
+        {2, 2 - MATE, 0.004, 1, 2, OUTPUT_CONSOLE, "  2 -Mate 2    0.00         1         2   e4 e5 \n"},
+        {9, 19744, 12.5, 1, 2, OUTPUT_CONSOLE, "  9   19744   12.50         1         2   e4 e5 \n"},
+        {9, -19745, 1.0, 1, 2, OUTPUT_CONSOLE, "  9 -Mate255    1.00         1         2   e4 e5 \n"},
+        {5, -23, 1.05, 12345, 6789, OUTPUT_XBOARD, "  5     -23     105     19134   e4 e5 \n"},
+        {1, 31, 0.0, 21, 0, OUTPUT_XBOARD, "  1      31       0        21   e4 e5 \n"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(thinking(b, r.depth, r.score, r.seconds, r.nodes, r.qnodes, pv, r.mode), r.line)
+            << r.depth << " " << r.score;
+}
+
+TEST(ThinkingLine, VariationIsWrittenInTheMovesOwnPositions) {
+    Board b = board_from("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    Move_Vector pv;
+    Board work = b;
+    for (const char* text : {"f1b5", "a7a6", "b5c6", "d7c6", "e1g1"}) {
+        Move m = find_move(work, text);
+        pv.push(m);
+        work.apply(m);
+    }
+    EXPECT_EQ(thinking(b, 5, 40, 0.5, 100, 200, pv, OUTPUT_CONSOLE),
+              "  5      40    0.50       100       200   Bb5 a6 Bxc6 dxc6 O-O \n");
+}
+
+struct Saved_Pawn_Counters {
+    uint64_t hits, misses, stores, collisions;
+    Saved_Pawn_Counters()
+        : hits(pawn_hash_table.hits), misses(pawn_hash_table.misses),
+          stores(pawn_hash_table.stores), collisions(pawn_hash_table.collisions) {}
+    ~Saved_Pawn_Counters() {
+        pawn_hash_table.hits = hits;
+        pawn_hash_table.misses = misses;
+        pawn_hash_table.stores = stores;
+        pawn_hash_table.collisions = collisions;
+    }
+};
+
+TEST(Statistics, EmptyDivisorsPrintZero) {
+    Saved_Pawn_Counters saved;
+    pawn_hash_table.hits = pawn_hash_table.misses = 0;
+    pawn_hash_table.stores = pawn_hash_table.collisions = 0;
+    auto engine = make_engine();
+    engine->null = 1;
+    engine->ext = 2;
+    engine->rzr = 3;
+    engine->fut = 4;
+    engine->xft = 5;
+    engine->lmr = 6;
+    engine->dlt = 7;
+    engine->asp = 8;
+    std::ostringstream os;
+    engine->write_statistics(os);
+    EXPECT_EQ(os.str(),
+              "\n"
+              "pv hist: 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% \n"
+              "qpv hist: 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% \n"
+              "tt hit rate 0.00%, coll rate 0.00%, ph hit 0.00%, ph coll 0.00%, asp: 8\n"
+              "null: 1, ext: 2 rzr: 3, fut: 4, xft: 5, lmr: 6\n"
+              "dlt: 7? knps.\n");
+}
+
+TEST(Statistics, SharesAndRatesHaveTwoDecimals) {
+    Saved_Pawn_Counters saved;
+    pawn_hash_table.hits = 3;
+    pawn_hash_table.misses = 1;
+    pawn_hash_table.stores = 8;
+    pawn_hash_table.collisions = 1;
+    auto engine = make_engine();
+    engine->pv_hist[0] = 1;
+    engine->pv_hist[1] = 2;
+    engine->pv_hist[9] = 5;
+    engine->qpv_hist[3] = 3;
+    engine->tt_hits = 1;
+    engine->tt_misses = 2;
+    engine->tt_writes = 3;
+    engine->tt_collisions = 2;
+    engine->nodes_at_depth[1] = 1000;
+    engine->nodes_at_depth[2] = 2345;
+    engine->time_at_depth[2] = 3;
+    engine->nodes_at_depth[256] = 1;  // the last iteration has its own slot
+    std::ostringstream os;
+    engine->write_statistics(os);
+    EXPECT_EQ(os.str(),
+              "\n"
+              "pv hist: 12.50% 25.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% 62.50% \n"
+              "qpv hist: 0.00% 0.00% 0.00% 100.00% 0.00% 0.00% 0.00% 0.00% 0.00% 0.00% \n"
+              "tt hit rate 33.33%, coll rate 66.67%, ph hit 75.00%, ph coll 12.50%, asp: 0\n"
+              "null: 0, ext: 0 rzr: 0, fut: 0, xft: 0, lmr: 0\n"
+              "dlt: 0, 1115.33 knps.\n");
+}
+
+TEST(Header, NamesTheColumnsOfEachForm) {
+    Board b = board_from(START_FEN);
+    for (Output_Mode mode : {OUTPUT_CONSOLE, OUTPUT_XBOARD}) {
+        auto engine = make_engine();
+        Test_Link link;
+        link.mode = mode;
+        engine->link = &link;
+        testing::internal::CaptureStdout();
+        engine->post_header(b);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, std::string(START_FEN) + "\n" +
+                           (mode == OUTPUT_XBOARD
+                                ? "Ply    Eval    Time     Nodes   Principal Variation\n"
+                                : "Ply    Eval    Time     Nodes    QNodes   Principal Variation\n"));
+    }
+}
+
+}  // namespace

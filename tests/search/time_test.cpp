@@ -1,0 +1,144 @@
+#include <cstdio>
+
+#include "helpers.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string dtc_text(const Search_Engine& engine) {
+    std::FILE* f = std::tmpfile();
+    engine.print_time_control(f);
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+    std::fclose(f);
+    return text;
+}
+
+TEST(TimeControl, FreshEnginePrintsExactAndMinusOnes) {
+    auto engine = make_engine();
+    EXPECT_EQ(dtc_text(*engine),
+              "mode:            EXACT\n"
+              "moves_ptc:       -1\n"
+              "time_ptc:        -1\n"
+              "increment:       -1\n"
+              "fixed_time:      -1\n"
+              "fixed_depth:     -1\n"
+              "time_remaining:  -1\n"
+              "moves_remaining: -1\n");
+}
+
+TEST(TimeControl, AllotmentsFollowTheMode) {
+    struct Row {
+        const char* name;
+        int moves, time_ms, increment;  // set_level arguments, or moves < -1 for none
+        int fixed_time;                  // set_fixed_time first when >= -1
+        int time_remaining;              // then set_time_remaining unless -2
+        int32 mode;
+        int64_t allotted;
+        const char* stderr_text;
+    };
+    const Row rows[] = {
+        {"level 40 5 0", 40, 300000, 0, -2, -2, CONVENTIONAL, 6666,
+         "time_remaining: 300000\nmoves_remaining: 40\ntime allocated: 6666\n"},
+        {"level 0 2:30 12", 0, 150000, 12, -2, -2, ICS, (150000 - 1) / 25, ""},
+        {"level 40 :30 0", 40, 30000, 0, -2, -2, CONVENTIONAL, (30000 - 1) / 45,
+         "time_remaining: 30000\nmoves_remaining: 40\ntime allocated: 666\n"},
+        {"clock at zero", 40, 300000, 0, -2, 0, CONVENTIONAL, 0,
+         "time_remaining: 0\nmoves_remaining: 40\ntime allocated: 0\n"},
+        {"level 40 0 0 on a fresh clock", 40, 0, 0, -2, -2, CONVENTIONAL, 0,
+         "time_remaining: -1\nmoves_remaining: 40\ntime allocated: 0\n"},
+        {"clock far below zero", 0, 60000, 0, -2, -2000000000, CONVENTIONAL, 0, ""},
+        {"st 5", -5, 0, 0, 5000, -2, EXACT, 5000, ""},
+        {"fresh engine", -5, 0, 0, -2, -2, EXACT, -1, ""},
+        {"st 5 then level", 40, 300000, 0, 5000, -2, CONVENTIONAL, 6666,
+         "time_remaining: 300000\nmoves_remaining: 40\ntime allocated: 6666\n"},
+    };
+    for (const Row& r : rows) {
+        auto engine = make_engine();
+        engine->set_fixed_depth(7);
+        if (r.fixed_time >= -1) engine->set_fixed_time(r.fixed_time);
+        if (r.moves >= -1) engine->set_level(r.moves, r.time_ms, r.increment);
+        if (r.time_remaining != -2) engine->set_time_remaining(r.time_remaining);
+        testing::internal::CaptureStderr();
+        engine->new_deadline();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(engine->tc.mode, r.mode) << r.name;
+        EXPECT_EQ(engine->time_allocated, r.allotted) << r.name;
+        EXPECT_EQ(engine->deadline, engine->search_start + r.allotted) << r.name;
+        EXPECT_EQ(err, r.stderr_text) << r.name;
+        EXPECT_EQ(engine->tc.fixed_depth, 7) << r.name;  // no setter touches the depth limit
+        EXPECT_FALSE(engine->interrupted);
+    }
+}
+
+TEST(TimeControl, LevelFillsTheRecord) {
+    auto engine = make_engine();
+    engine->set_fixed_time(5000);
+    engine->set_level(40, 300000, 0);
+    EXPECT_EQ(engine->tc.fixed_time, -1);
+    EXPECT_EQ(engine->tc.moves_ptc, 40);
+    EXPECT_EQ(engine->tc.time_ptc, 300000);
+    EXPECT_EQ(engine->tc.time_remaining, 300000);
+    EXPECT_EQ(engine->tc.moves_remaining, 40);
+
+    engine->set_level(0, 150000, 12);
+    EXPECT_EQ(engine->tc.mode, ICS);
+    EXPECT_EQ(engine->tc.increment, 12);
+    EXPECT_EQ(engine->tc.moves_remaining, 40);  // unchanged by a zero move count
+    EXPECT_EQ(dtc_text(*engine),
+              "mode:            ICS\n"
+              "moves_ptc:       0\n"
+              "time_ptc:        150000\n"
+              "increment:       12\n"
+              "fixed_time:      -1\n"
+              "fixed_depth:     -1\n"
+              "time_remaining:  150000\n"
+              "moves_remaining: 40\n");
+}
+
+TEST(TimeControl, UnlimitedHasNoDeadline) {
+    auto engine = make_engine();
+    engine->tc.mode = UNLIMITED;
+    engine->new_deadline();
+    EXPECT_EQ(engine->time_allocated, -1);
+    EXPECT_EQ(engine->deadline, -1);
+    EXPECT_NO_THROW(engine->check_deadline());
+}
+
+TEST(TimeControl, PassedDeadlineInterruptsWithTheIntegerOne) {
+    auto engine = make_engine();
+    engine->new_deadline();  // fixed time -1: the deadline is already behind us
+    EXPECT_EQ(engine->deadline, engine->search_start - 1);
+    int thrown = 0;
+    try {
+        engine->check_deadline();
+    } catch (int v) {
+        thrown = v;
+    }
+    EXPECT_EQ(thrown, 1);
+    EXPECT_TRUE(engine->interrupted);
+    engine->new_deadline();
+    EXPECT_FALSE(engine->interrupted);
+
+    engine->set_fixed_time(1048576);
+    engine->new_deadline();
+    EXPECT_NO_THROW(engine->check_deadline());
+}
+
+TEST(TimeControl, FreshEngineCutsEachSearchAtTheFirstCheck) {
+    // With no time set, every iteration that reaches 65,536 nodes is cut off there, and the
+    // move comes from the last iteration that stayed below.
+    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    auto engine = make_engine();
+    Move_Vector pv;
+    testing::internal::CaptureStdout();
+    engine->compute_pv(b, 256, pv);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(engine->interrupted);
+    ASSERT_GT(pv.count, 0);
+    EXPECT_TRUE(is_legal(b, pv[0]));
+    EXPECT_EQ(engine->nodes + engine->qnodes, 65536u);
+}
+
+}  // namespace

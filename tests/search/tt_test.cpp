@@ -1,0 +1,148 @@
+#include "helpers.h"
+
+namespace {
+
+TEST(TranspositionTable, MateScoresAreKeptRelativeToTheNode) {
+    struct Row {
+        Score score;
+        int store_ply;
+        Score stored;
+        int read_ply;
+        Score read;
+    };
+    const Row rows[] = {
+        {MATE - 5, 3, MATE - 2, 1, MATE - 3},     // mate found at ply 3, read back at ply 1
+        {-(MATE - 5), 3, -(MATE - 2), 1, -(MATE - 3)},
+        {MATE - 1, 0, MATE - 1, 0, MATE - 1},
+        {MATE_THRESHOLD, 7, MATE_THRESHOLD, 2, MATE_THRESHOLD},  // the threshold is no mate
+        {-MATE_THRESHOLD, 7, -MATE_THRESHOLD, 2, -MATE_THRESHOLD},
+        {MATE_THRESHOLD + 1, 2, MATE_THRESHOLD + 3, 2, MATE_THRESHOLD + 1},
+        {123, 9, 123, 4, 123},
+        {0, 5, 0, 5, 0},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(tt_score_to_table(r.score, r.store_ply), r.stored) << r.score;
+        EXPECT_EQ(tt_score_from_table(r.stored, r.read_ply), r.read) << r.score;
+    }
+}
+
+TEST(TranspositionTable, EntryTypeFollowsTheWindow) {
+    auto engine = make_engine();
+    Board b = board_from(START_FEN);
+    Move_Vector pv;
+    pv.push(find_move(b, "e2e4"));
+    struct Row {
+        Score score, alpha, beta;
+        uint8_t type;
+    };
+    const Row rows[] = {
+        {50, -10, 10, TT_LOWER}, {10, -10, 10, TT_LOWER}, {-10, -10, 10, TT_UPPER},
+        {-50, -10, 10, TT_UPPER}, {3, -10, 10, TT_EXACT},
+    };
+    for (const Row& r : rows) {
+        engine->tt_update(b, 4, 0, pv, r.score, r.alpha, r.beta);
+        const TT_Entry& e = engine->tt_slot(b);
+        EXPECT_EQ(e.type, r.type) << r.score;
+        EXPECT_EQ(e.key, b.hash);
+        EXPECT_EQ(e.score, r.score);
+        EXPECT_EQ(e.depth, 4);
+        EXPECT_TRUE(e.move == pv[0]);
+    }
+}
+
+TEST(TranspositionTable, DepthKeepsOnlyItsLowEightBits) {
+    auto engine = make_engine();
+    Board b = board_from(START_FEN);
+    Move_Vector pv;
+    pv.push(find_move(b, "d2d4"));
+    engine->tt_update(b, 130, 0, pv, 77, -100, 100);
+    EXPECT_EQ(engine->tt_slot(b).depth, -126);
+    EXPECT_EQ(engine->tt_slot(b).type, TT_EXACT);
+
+    // Such an entry is never deep enough: a depth-1 search must not return its score.
+    engine->tt_slot(b).score = 12345;
+    engine->set_fixed_time(1048576);
+    Move_Vector result;
+    Score s = engine->search_with_memory(b, 1, 0, result, -INFINITE_SCORE, INFINITE_SCORE, false);
+    EXPECT_NE(s, 12345);
+    EXPECT_LT(std::abs(s), 200);
+}
+
+TEST(TranspositionTable, ResultWithoutMoveOnlyFillsAnEmptySlot) {
+    auto engine = make_engine();
+    Board b = board_from(START_FEN);
+    Move_Vector empty;
+    engine->tt_update(b, 3, 0, empty, -20, 0, 10);
+    EXPECT_EQ(engine->tt_writes, 1u);
+    EXPECT_EQ(engine->tt_slot(b).key, b.hash);
+    EXPECT_TRUE(engine->tt_slot(b).move == NULL_MOVE);
+    EXPECT_EQ(engine->tt_slot(b).type, TT_UPPER);
+
+    // Taken now, by the same position or by another one in the same slot: nothing is written.
+    engine->tt_update(b, 9, 0, empty, 5, 0, 10);
+    Board other = b;
+    other.hash += engine->tt_size;
+    engine->tt_update(other, 9, 0, empty, 5, 0, 10);
+    EXPECT_EQ(engine->tt_writes, 1u);
+    EXPECT_EQ(engine->tt_slot(b).key, b.hash);
+    EXPECT_EQ(engine->tt_slot(b).depth, 3);
+
+    // A result with a move does replace it.
+    Move_Vector pv;
+    pv.push(find_move(b, "g1f3"));
+    engine->tt_update(other, 2, 0, pv, 5, 0, 10);
+    EXPECT_EQ(engine->tt_writes, 2u);
+    EXPECT_EQ(engine->tt_slot(b).key, other.hash);
+}
+
+TEST(TranspositionTable, CollisionsCountOnlyOtherPositions) {
+    auto engine = make_engine();
+    Board b = board_from(START_FEN);
+    Board other = b;
+    other.hash += engine->tt_size;  // same slot, another key
+    Move_Vector pv;
+    pv.push(find_move(b, "e2e4"));
+    engine->tt_update(b, 2, 0, pv, 1, -5, 5);
+    engine->tt_update(b, 3, 0, pv, 1, -5, 5);
+    EXPECT_EQ(engine->tt_writes, 2u);
+    EXPECT_EQ(engine->tt_collisions, 0u);
+    engine->tt_update(other, 3, 0, pv, 1, -5, 5);
+    EXPECT_EQ(engine->tt_writes, 3u);
+    EXPECT_EQ(engine->tt_collisions, 1u);
+    engine->tt_store_root(b, 4, pv[0], 7);
+    EXPECT_EQ(engine->tt_writes, 4u);
+    EXPECT_EQ(engine->tt_collisions, 2u);
+    EXPECT_EQ(engine->tt_slot(b).type, TT_EXACT);
+    EXPECT_EQ(engine->tt_slot(b).score, 7);
+}
+
+TEST(TranspositionTable, LookupsCountHitsAndMisses) {
+    auto engine = make_engine();
+    Board b = board_from(START_FEN);
+    EXPECT_TRUE(engine->tt_best_move(b) == NULL_MOVE);
+    EXPECT_EQ(engine->tt_misses, 1u);
+    Move_Vector pv;
+    pv.push(find_move(b, "c2c4"));
+    engine->tt_update(b, 1, 0, pv, 0, -1, 1);
+    EXPECT_TRUE(engine->tt_best_move(b) == pv[0]);
+    EXPECT_EQ(engine->tt_hits, 1u);
+    // A slot written with type 0 is empty whatever its key says.
+    engine->tt_slot(b).type = TT_EMPTY;
+    EXPECT_TRUE(engine->tt_best_move(b) == NULL_MOVE);
+    EXPECT_EQ(engine->tt_misses, 2u);
+}
+
+TEST(TranspositionTable, ResetZeroesEverySlot) {
+    auto engine = make_engine();
+    Board b = board_from(START_FEN);
+    Move_Vector pv;
+    pv.push(find_move(b, "e2e4"));
+    engine->tt_update(b, 5, 0, pv, 1, -5, 5);
+    TT_Entry* table = engine->tt;
+    engine->reset();
+    EXPECT_EQ(engine->tt, table);  // cleared, not reallocated
+    EXPECT_EQ(engine->tt_slot(b).key, 0u);
+    EXPECT_EQ(engine->tt_writes, 0u);
+}
+
+}  // namespace
