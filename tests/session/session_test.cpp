@@ -1,0 +1,308 @@
+// The session's parts inside one process: the word matcher, the line reader, the choice of
+// the engine's move, the game status, and what a user move or an idle step may touch.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "platform/platform.h"
+#include "session/session.h"
+
+namespace {
+
+TEST(MatchCommand, FindsWholeWordsInAnyCase)
+{
+    const struct {
+        const char* word;
+        Command code;
+    } rows[] = {
+        {"new", Command::NEW},          {"New", Command::NEW},           {"NEW", Command::NEW},
+        {"news", Command::NO_COMMAND},  {"ne", Command::NO_COMMAND},     {"", Command::NO_COMMAND},
+        {"black", Command::BLACK},      {"xboard", Command::XBOARD},     {"?", Command::QUESTION},
+        {"qmark", Command::QMARK},      {"usermove", Command::USERMOVE}, {"uSeRmOvE", Command::USERMOVE},
+        {"ics", Command::ICS},          {"otim", Command::OTIM},         {"testhashing", Command::TESTHASHING},
+        {"genpsq", Command::GENPSQ},    {"white ", Command::NO_COMMAND}, {"move e2e4", Command::NO_COMMAND},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(match_command(row.word), row.code) << '"' << row.word << '"';
+}
+
+TEST(MatchCommand, EveryRowIsFoundByItsOwnName)
+{
+    for (int i = 0; i < COMMAND_COUNT; i++)
+        EXPECT_EQ(int(match_command(commands[i].name)), i) << commands[i].name;
+}
+
+std::FILE* file_with(const std::string& text)
+{
+    std::FILE* f = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    return f;
+}
+
+TEST(ReadLine, SplitsLongLinesAndKeepsCarriageReturns)
+{
+    std::string long_line(5000, 'a');
+    long_line[4094] = 'b';
+    long_line[4095] = 'c';
+    std::FILE* f = file_with(long_line + "\nping 1\r\n\nlast");
+    const std::vector<std::string> expected = {
+        long_line.substr(0, 4095), long_line.substr(4095), "ping 1\r", "", "last",
+    };
+    for (const std::string& e : expected) {
+        char* line = read_line(f);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(std::string(line), e);
+        std::free(line);
+    }
+    EXPECT_EQ(read_line(f), nullptr);
+    std::fclose(f);
+}
+
+class Session_Test : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        init_tables();
+        Session::init();
+    }
+
+    void SetUp() override
+    {
+        Session::out = std::tmpfile();
+        Session::board = Board::start_position();
+        Session::pv.clear();
+        Session::engine->reset();
+        Session::engine_color = BLACK;
+        Session::running = false;
+        Session::ponder = false;
+        poll_input = true;
+    }
+
+    void TearDown() override
+    {
+        std::fclose(Session::out);
+        Session::out = stdout;
+        Session::in = stdin;
+    }
+
+    static bool run(const std::string& line)
+    {
+        std::vector<char> text(line.begin(), line.end());
+        text.push_back('\0');
+        return Session::execute(text.data());
+    }
+
+    static std::string replies()
+    {
+        std::fflush(Session::out);
+        std::rewind(Session::out);
+        std::string text;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, Session::out)) > 0)
+            text.append(buffer, n);
+        return text;
+    }
+
+    static Move_Vector variation(const Board& start, const std::vector<std::string>& moves)
+    {
+        Move_Vector pv;
+        Board b = start;
+        for (const std::string& text : moves) {
+            Move m = b.from_calg(text);
+            pv.push(m);
+            b.apply(m);
+        }
+        return pv;
+    }
+};
+
+TEST_F(Session_Test, RefusedUserMoveLeavesBoardAndRepetitionTableUntouched)
+{
+    Search_Engine& e = *Session::engine;
+    for (const char* text : {"e2e5", "e7e5", "zz", "e1e2", "a1a1"}) {
+        SCOPED_TRACE(text);
+        Board before = Session::board;
+        size_t rt_size = e.rt.size();
+        EXPECT_TRUE(run(std::string("usermove ") + text));
+        EXPECT_EQ(Session::board.hash, before.hash);
+        EXPECT_EQ(Session::board.to_fen(), before.to_fen());
+        EXPECT_EQ(e.rt.size(), rt_size);
+    }
+    EXPECT_EQ(replies(), "Illegal move: e2e5\nIllegal move: e7e5\nIllegal move: zz\n"
+                         "Illegal move: e1e2\nIllegal move: a1a1\n");
+
+    EXPECT_TRUE(run("usermove e2e4"));
+    EXPECT_EQ(e.rt_count(Session::board), 1);
+    EXPECT_EQ(e.rt.size(), 1u);
+}
+
+TEST_F(Session_Test, UserMoveAppliesTheGeneratedFormOfAnEnPassantCapture)
+{
+    Session::board = Board::from_fen(std::string("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"), false);
+    EXPECT_TRUE(run("usermove e5d6"));
+    EXPECT_EQ(Session::board.to_fen(), "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1");
+    EXPECT_EQ(Session::board.hash, Session::board.compute_hash());
+}
+
+struct Choice_Case {
+    const char* name;
+    const char* fen;
+    std::vector<std::string> pv;
+    const char* played;  // coordinate text, "" for no move
+};
+
+TEST_F(Session_Test, ChooseMovePlaysTheVariationOrElseAnyLegalMove)
+{
+    const std::vector<Choice_Case> cases = {
+        {"the variation's first move", START_FEN, {"g1f3", "g8f6"}, "g1f3"},
+        {"an empty variation falls back to the first legal move", START_FEN, {}, "a2a3"},
+        {"a variation from another position", START_FEN, {"e7e5"}, "a2a3"},
+        {"the first generated moves are illegal", "4k3/8/8/8/8/8/P7/r3K3 w - - 0 1", {}, "e1d2"},
+        {"a pinned piece's move in the variation", "4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1", {"e2c3"}, "e1d1"},
+        {"no legal move at all", "k7/8/1Q6/2K5/8/8/8/8 b - - 0 1", {}, ""},
+    };
+    for (const Choice_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b = Board::from_fen(std::string(c.fen), false);
+        Move_Vector pv = variation(b, c.pv);
+        Move m = choose_move(b, pv);
+        if (std::string(c.played).empty()) {
+            EXPECT_EQ(m, NULL_MOVE);
+            continue;
+        }
+        EXPECT_EQ(b.to_calg(m), c.played);
+        Board copy = b;
+        EXPECT_TRUE(copy.apply(m));
+    }
+}
+
+TEST_F(Session_Test, ExpectedReplyOnlyWhenItIsLegalHere)
+{
+    Board start = Board::start_position();
+    Move_Vector pv = variation(start, {"e2e4", "e7e5"});
+    Board after_e4 = start;
+    after_e4.apply(pv[0]);
+    EXPECT_EQ(after_e4.to_calg(expected_reply(after_e4, pv)), "e7e5");
+    EXPECT_EQ(expected_reply(start, pv), NULL_MOVE);  // stale: still White to move
+    Move_Vector one = variation(start, {"e2e4"});
+    EXPECT_EQ(expected_reply(after_e4, one), NULL_MOVE);
+}
+
+// A pipe holding a line, so that any search the step starts stops at its first check.
+void give_pending_input()
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "x\n", 2), 2);
+    Session::in = fdopen(fds[0], "r");
+}
+
+TEST_F(Session_Test, IdleStepPondersOnlyOnAReplyLegalInTheGame)
+{
+    give_pending_input();
+    Search_Engine& e = *Session::engine;
+    Session::running = true;
+    Session::ponder = true;
+    Board after_e4 = Board::start_position();
+    after_e4.apply(after_e4.from_calg("e2e4"));
+    Session::pv = variation(Board::start_position(), {"e2e4", "e7e5"});
+
+    // The board was set to something else after the engine's move: nothing to ponder on.
+    Session::board = Board::start_position();
+    Session::engine_color = BLACK;
+    Board untouched = e.ponder_board;
+    testing::internal::CaptureStdout();
+    Session::work();
+    std::string quiet = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(quiet, "");
+    EXPECT_EQ(e.ponder_board.hash, untouched.hash);
+
+    // The game is where the variation left it: the engine thinks on the position after e5.
+    Session::board = after_e4;
+    Session::engine_color = WHITE;
+    testing::internal::CaptureStdout();
+    Session::work();
+    std::string thinking = testing::internal::GetCapturedStdout();
+    Board expected = after_e4;
+    expected.apply(expected.from_calg("e7e5"));
+    EXPECT_EQ(e.ponder_board.hash, expected.hash);
+    EXPECT_EQ(thinking.substr(0, thinking.find('\n')), expected.to_fen());
+    EXPECT_EQ(Session::board.hash, after_e4.hash);
+    EXPECT_EQ(replies(), "");
+}
+
+TEST_F(Session_Test, EngineMoveChargesTheClock)
+{
+    Time_Control& tc = Session::engine->tc;
+    testing::internal::CaptureStdout();
+    tc.fixed_time = 0;
+    tc.time_remaining = 100000;
+    tc.moves_remaining = 1;
+    tc.moves_ptc = 40;
+    int64_t t0 = now_ms();
+    Move m = Session::engine_move();
+    int64_t spent = now_ms() - t0;
+    EXPECT_LE(tc.time_remaining, 100000);
+    EXPECT_GE(tc.time_remaining, 100000 - spent);
+    EXPECT_EQ(tc.moves_remaining, 0);
+    EXPECT_EQ(Session::pv[0], m);
+
+    // The move after the last one of a period starts the next period.
+    tc.time_remaining = 0;
+    Session::engine_move();
+    EXPECT_EQ(tc.moves_remaining, 40);
+    EXPECT_EQ(tc.time_remaining, 0);  // never below zero
+    testing::internal::GetCapturedStdout();
+}
+
+struct Status_Case {
+    const char* name;
+    const char* fen;
+    int pushes;  // how often the game has seen the position
+    Status status;
+};
+
+TEST_F(Session_Test, GameStatusInItsOrderOfTests)
+{
+    const std::vector<Status_Case> cases = {
+        {"start", START_FEN, 0, GAME_IN_PROGRESS},
+        {"black mates", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 0,
+         GAME_WIN_BLACK},
+        {"white mates", "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 1 1", 0, GAME_WIN_WHITE},
+        {"stalemate", "k7/8/1Q6/2K5/8/8/8/8 b - - 0 1", 0, GAME_DRAW},
+        {"ninety-nine quiet half-moves", "k7/8/8/8/8/8/7R/K7 b - - 99 80", 0, GAME_IN_PROGRESS},
+        {"a hundred quiet half-moves", "k7/8/8/8/8/8/7R/K7 b - - 100 80", 0, GAME_DRAW},
+        {"the fifty-move rule comes before mate", "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 100 80", 0,
+         GAME_DRAW},
+        {"seen twice", START_FEN, 2, GAME_IN_PROGRESS},
+        {"seen three times", START_FEN, 3, GAME_DRAW},
+    };
+    for (const Status_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session::engine->reset();
+        Board b = Board::from_fen(std::string(c.fen), false);
+        for (int i = 0; i < c.pushes; i++)
+            Session::engine->rt_push(b);
+        EXPECT_EQ(Session::game_status(b), c.status);
+    }
+}
+
+TEST_F(Session_Test, LevelRefusesAMoveCountThatIsNotANumber)
+{
+    Time_Control before = Session::engine->tc;
+    EXPECT_TRUE(Session::level({"4x", "5", "0"}));
+    EXPECT_TRUE(Session::level({"-4", "5", "0"}));
+    Time_Control after = Session::engine->tc;
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(replies(), "Error (bad number of moves): 4x\nError (bad number of moves): -4\n");
+}
+
+}  // namespace
