@@ -10,54 +10,44 @@ constexpr Score piece_values[6] = {100, 500, 325, 325, 975, 0};
 constexpr Coord A1 = 0, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
 constexpr Coord A8 = 56, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
 
-inline int psq_index(Color c, Coord idx) { return c == WHITE ? idx ^ 56 : idx; }
-inline hash_t piece_key(Color c, Kind k, Coord idx) {
-    return piece_keys[(c == WHITE ? 384 : 0) + k * 64 + idx];
-}
 
-// The kind board of k; the switch keeps every access a named member.
-inline bitboard& kind_board(Board& b, Kind k) {
-    switch (k) {
-        case PAWN: return b.pawns;
-        case ROOK: return b.rooks;
-        case KNIGHT: return b.knights;
-        case BISHOP: return b.bishops;
-        case QUEEN: return b.queens;
-        default: return b.kings;
-    }
-}
+// The colour and kind boards by index, as members so that every access stays a named field.
+constexpr bitboard Board::*color_boards[2] = {&Board::white, &Board::black};
+constexpr bitboard Board::*kind_boards[6] = {&Board::pawns, &Board::rooks, &Board::knights,
+                                             &Board::bishops, &Board::queens, &Board::kings};
+inline bitboard& kind_board(Board& b, Kind k) { return b.*kind_boards[k]; }
+inline bitboard& color_board(Board& b, Color c) { return b.*color_boards[c]; }
 
 // XORs a piece in or out of every field it touches; the callers know whether the square
 // is free or holds exactly this piece, so adding and removing are the same flips.
-inline void toggle_piece(Board& b, Kind k, Color c, Coord idx) {
+inline void toggle_piece(Board& b, Kind k, Color c, Coord idx, hash_t key) {
     bitboard m = masks_0[idx];
-    (c == WHITE ? b.white : b.black) ^= m;
+    color_board(b, c) ^= m;
     kind_board(b, k) ^= m;
     b.occupied ^= m;
     b.occupied_45 ^= masks_45[idx];
     b.occupied_90 ^= masks_90[idx];
     b.occupied_135 ^= masks_135[idx];
-    hash_t key = piece_key(c, k, idx);
     b.hash ^= key;
     if (k == PAWN) b.pawn_hash ^= key;
 }
 
 inline void add_piece(Board& b, Kind k, Color c, Coord idx) {
-    toggle_piece(b, k, c, idx);
-    int i = psq_index(c, idx);
+    const Piece_Square& ps = piece_squares[c][k][idx];
+    toggle_piece(b, k, c, idx, ps.key);
     b.material[c] += piece_values[k];
-    b.psq_sums[c].opening += opening_psq_table[k][i];
-    b.psq_sums[c].endgame += endgame_psq_table[k][i];
+    b.psq_sums[c].opening += ps.opening;
+    b.psq_sums[c].endgame += ps.endgame;
     b.piece_counts[c][k]++;
     if (k == PAWN) b.pawn_file_counts[c][idx & 7]++;
 }
 
 inline void remove_piece(Board& b, Kind k, Color c, Coord idx) {
-    toggle_piece(b, k, c, idx);
-    int i = psq_index(c, idx);
+    const Piece_Square& ps = piece_squares[c][k][idx];
+    toggle_piece(b, k, c, idx, ps.key);
     b.material[c] -= piece_values[k];
-    b.psq_sums[c].opening -= opening_psq_table[k][i];
-    b.psq_sums[c].endgame -= endgame_psq_table[k][i];
+    b.psq_sums[c].opening -= ps.opening;
+    b.psq_sums[c].endgame -= ps.endgame;
     b.piece_counts[c][k]--;
     if (k == PAWN) b.pawn_file_counts[c][idx & 7]--;
 }
@@ -65,17 +55,18 @@ inline void remove_piece(Board& b, Kind k, Color c, Coord idx) {
 // A piece that steps from one square to another: the sums change by the difference only.
 inline void move_piece(Board& b, Kind k, Color c, Coord from, Coord to) {
     bitboard m = masks_0[from] | masks_0[to];
-    (c == WHITE ? b.white : b.black) ^= m;
+    color_board(b, c) ^= m;
     kind_board(b, k) ^= m;
     b.occupied ^= m;
     b.occupied_45 ^= masks_45[from] | masks_45[to];
     b.occupied_90 ^= masks_90[from] | masks_90[to];
     b.occupied_135 ^= masks_135[from] | masks_135[to];
-    hash_t key = piece_key(c, k, from) ^ piece_key(c, k, to);
+    const Piece_Square& a = piece_squares[c][k][from];
+    const Piece_Square& z = piece_squares[c][k][to];
+    hash_t key = a.key ^ z.key;
     b.hash ^= key;
-    int i = psq_index(c, from), j = psq_index(c, to);
-    b.psq_sums[c].opening += opening_psq_table[k][j] - opening_psq_table[k][i];
-    b.psq_sums[c].endgame += endgame_psq_table[k][j] - endgame_psq_table[k][i];
+    b.psq_sums[c].opening += z.opening - a.opening;
+    b.psq_sums[c].endgame += z.endgame - a.endgame;
     if (k == PAWN) {
         b.pawn_hash ^= key;
         b.pawn_file_counts[c][from & 7]--;
@@ -112,10 +103,17 @@ bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Coord roo
 
     // a move read from text may call itself castling on a board that does not fit it:
     // touch only the pieces that are really there and squares that are really free
-    if (own & b.kings & masks_0[king_from]) remove_piece(b, KING, mover, king_from);
-    if (own & b.rooks & masks_0[rook_from]) remove_piece(b, ROOK, mover, rook_from);
-    if (!(b.occupied & masks_0[king_to])) add_piece(b, KING, mover, king_to);
-    if (!(b.occupied & masks_0[rook_to])) add_piece(b, ROOK, mover, rook_to);
+    bitboard landing = masks_0[king_to] | masks_0[rook_to];
+    if ((own & b.kings & masks_0[king_from]) && (own & b.rooks & masks_0[rook_from]) &&
+        !(b.occupied & landing)) {
+        move_piece(b, KING, mover, king_from, king_to);
+        move_piece(b, ROOK, mover, rook_from, rook_to);
+    } else {
+        if (own & b.kings & masks_0[king_from]) remove_piece(b, KING, mover, king_from);
+        if (own & b.rooks & masks_0[rook_from]) remove_piece(b, ROOK, mover, rook_from);
+        if (!(b.occupied & masks_0[king_to])) add_piece(b, KING, mover, king_to);
+        if (!(b.occupied & masks_0[rook_to])) add_piece(b, ROOK, mover, rook_to);
+    }
 
     b.set_color(other);
     if (king_from == E1) {

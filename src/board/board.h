@@ -137,6 +137,8 @@ extern byte diag_shifts_135[64], diag_bitpos_135[64], diag_widths_135[64];
 
 extern bitboard knight_attacks[64];
 extern bitboard pawn_attacks[2][64];  // [c][s]: the squares a pawn of colour c on s attacks
+extern bitboard rook_rays[64];        // rook attacks from s on an empty board
+extern bitboard bishop_rays[64];      // bishop attacks from s on an empty board
 extern bitboard king_attacks[64];
 extern bitboard rank_attacks[64][256];
 extern bitboard file_attacks[64][256];
@@ -150,6 +152,15 @@ extern hash_t side_key;
 extern hash_t piece_keys[768];
 extern hash_t en_passant_keys[64];
 extern hash_t castle_keys[4];
+
+// Per colour, kind and square, what a piece adds to the board's sums: its Zobrist key and
+// its two piece-square values, gathered so that placing or lifting a piece reads one entry.
+struct Piece_Square {
+    hash_t key;
+    int32 opening;
+    int32 endgame;
+};
+extern Piece_Square piece_squares[2][6][64];
 
 void init_tables();
 hash_t get_zobrist_piece_key(Color c, Kind k, Coord idx);
@@ -272,3 +283,23 @@ std::string coord_to_string(Coord c);
 
 inline Coord lowest_square(bitboard b) { return Coord(__builtin_ctzll(b)); }
 inline int popcount(bitboard b) { return __builtin_popcountll(b); }
+
+// The attack tests sit here so that apply, the search and the evaluation inline them.
+inline bool Board::is_attacked(Coord s, Color by) const {
+    bitboard them = by == WHITE ? white : black;
+    if (knight_attacks[s] & knights & them) return true;
+    if (pawn_attacks[invert(by)][s] & pawns & them) return true;
+    if (king_attacks[s] & kings & them) return true;
+    // the lookups run only for sliders that stand on one of s's lines at all
+    bitboard rq = (rooks | queens) & them & rook_rays[s];
+    if (rq && (rook_attacks_from(s) & rq)) return true;
+    bitboard bq = (bishops | queens) & them & bishop_rays[s];
+    return bq && (bishop_attacks_from(s) & bq);
+}
+
+inline bool Board::in_check(Color c) const {
+    bitboard king = kings & (c == WHITE ? white : black);
+    if (!king) return false;  // a kingless side is refused at the edge; here it is never in check
+    return is_attacked(lowest_square(king), invert(c));
+}
+

@@ -208,23 +208,6 @@ bitboard Board::get_pawn_attacks(Color c) const {
     }
 }
 
-bool Board::is_attacked(Coord s, Color by) const {
-    bitboard them = by == WHITE ? white : black;
-    if (knight_attacks[s] & knights & them) return true;
-    if (pawn_attacks[invert(by)][s] & pawns & them) return true;
-    if (king_attacks[s] & kings & them) return true;
-    bitboard rq = (rooks | queens) & them;
-    if (rq && (rook_attacks_from(s) & rq)) return true;
-    bitboard bq = (bishops | queens) & them;
-    return bq && (bishop_attacks_from(s) & bq);
-}
-
-bool Board::in_check(Color c) const {
-    bitboard king = kings & (c == WHITE ? white : black);
-    if (!king) return false;  // a kingless side is refused at the edge; here it is never in check
-    return is_attacked(lowest_square(king), invert(c));
-}
-
 bool Board::has_both_kings() const { return (kings & white) && (kings & black); }
 
 bitboard Board::get_attacks(Color c) const {

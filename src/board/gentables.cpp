@@ -18,6 +18,8 @@ byte diag_shifts_135[64], diag_bitpos_135[64], diag_widths_135[64];
 bitboard knight_attacks[64];
 bitboard king_attacks[64];
 bitboard pawn_attacks[2][64];
+bitboard rook_rays[64];
+bitboard bishop_rays[64];
 bitboard rank_attacks[64][256];
 bitboard file_attacks[64][256];
 bitboard diag_45_attacks[64][256];
@@ -30,6 +32,7 @@ hash_t side_key;
 hash_t piece_keys[768];
 hash_t en_passant_keys[64];
 hash_t castle_keys[4];
+Piece_Square piece_squares[2][6][64];
 
 hash_t get_zobrist_piece_key(Color c, Kind k, Coord idx) {
     assert(c != NULL_COLOR);
@@ -177,6 +180,8 @@ void init_tables() {
             diag_45_attacks[s][occ] = slide(line_45, w45, p45, occ);
             diag_135_attacks[s][occ] = slide(line_135, w135, p135, occ);
         }
+        rook_rays[s] = rank_attacks[s][0] | file_attacks[s][0];
+        bishop_rays[s] = diag_45_attacks[s][0] | diag_135_attacks[s][0];
     }
 
     // 6. Zobrist keys: one generator, never reseeded, so every run prints the same hashes
@@ -186,6 +191,13 @@ void init_tables() {
     en_passant_keys[0] = 0;
     for (int i = 1; i < 64; i++) en_passant_keys[i] = next_key(gen);
     for (int i = 0; i < 4; i++) castle_keys[i] = next_key(gen);
+    for (int c = 0; c < 2; c++)
+        for (int k = 0; k < 6; k++)
+            for (int s = 0; s < 64; s++) {
+                int i = c == WHITE ? s ^ 56 : s;
+                piece_squares[c][k][s] = {get_zobrist_piece_key(Color(c), Kind(k), Coord(s)),
+                                          opening_psq_table[k][i], endgame_psq_table[k][i]};
+            }
 
     // 7. pawn-structure masks
     for (int s = 0; s < 64; s++) {

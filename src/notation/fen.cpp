@@ -47,9 +47,13 @@ Board Board::from_fen(const string_vector& fields, bool position_only) {
     Board b;
     if (fields.empty()) return b;
 
+    // row -1 is past the first rank: a closing "/" may lead there, but nothing may stand there
     int row = 7, file = 0;
     for (char c : fields[0]) {
         unsigned char u = (unsigned char)c;
+        if (isalpha(u) || isdigit(u)) {
+            if (row < 0) throw std::string("Bad FEN: more than eight ranks");
+        }
         if (isalpha(u)) {
             Kind k = to_kind(c);
             if (file > 7)
@@ -63,8 +67,7 @@ Board Board::from_fen(const string_vector& fields, bool position_only) {
             if (file > 8)
                 throw "Bad FEN: rank " + std::to_string(row + 1) + " has more than eight squares";
         } else if (c == '/') {
-            if (row == 0) throw std::string("Bad FEN: more than eight ranks");
-            row--;
+            if (row >= 0) row--;
             file = 0;
         }
     }

@@ -1,0 +1,154 @@
+// Move-path counts against published figures, divide's listing and the hash test.
+#include <cstring>
+#include <sstream>
+
+#include "../board/helpers.h"
+
+namespace {
+
+using board_test::fen;
+
+const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// Published counts; the deepest rows of each position are left to bench/perft_bench.cpp,
+// which checks them at release speed.
+TEST(Perft, PublishedCounts) {
+    struct Row {
+        const char* fen;
+        int depth;
+        uint64_t nodes;
+    };
+    const Row rows[] = {
+        {START_FEN, 1, 20},
+        {START_FEN, 2, 400},
+        {START_FEN, 3, 8902},
+        {START_FEN, 4, 197281},
+        {START_FEN, 5, 4865609},
+        {KIWIPETE, 1, 48},
+        {KIWIPETE, 2, 2039},
+        {KIWIPETE, 3, 97862},
+        {KIWIPETE, 4, 4085603},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 1, 14},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 2, 191},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 3, 2812},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 4, 43238},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 5, 674624},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 1, 6},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 2, 264},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333},
+        {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 4, 422333},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 1, 44},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 2, 1486},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 62379},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
+        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 1, 46},
+        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 2, 2079},
+        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 3, 89890},
+        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1, 26},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 2, 568},
+    };
+    for (const Row& r : rows) EXPECT_EQ(fen(r.fen).perft(r.depth), r.nodes) << r.fen << " depth " << r.depth;
+}
+
+TEST(Perft, SmallCases) {
+    struct Row {
+        const char* fen;
+        int depth;
+        uint64_t nodes;
+    };
+    const Row rows[] = {
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 0, 1},  // mated
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 1, 0},
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 3, 0},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, 1},  // stalemate
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 2, 0},
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", 1, 9},  // four promotions and five king moves
+        {START_FEN, -1, 0},
+        {START_FEN, -100, 0},
+    };
+    for (const Row& r : rows) EXPECT_EQ(fen(r.fen).perft(r.depth), r.nodes) << r.fen << " depth " << r.depth;
+}
+
+TEST(Perft, LeavesTheBoardAlone) {
+    Board b = fen(KIWIPETE);
+    Board before = b;
+    b.perft(3);
+    b.divide(2);
+    b.test_hashing(2);
+    EXPECT_EQ(std::memcmp(&b, &before, sizeof(Board)), 0);
+}
+
+TEST(Perft, DivideListsEachLegalMoveWithItsCount) {
+    Board b = fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    ::testing::internal::CaptureStderr();
+    b.divide(2);
+    std::string out = ::testing::internal::GetCapturedStderr();
+
+    std::istringstream in(out);
+    std::string move;
+    uint64_t count, total = 0;
+    std::vector<std::string> moves;
+    while (in >> move >> count) {
+        Board child = b;
+        ASSERT_TRUE(child.apply(b.from_calg(move))) << move;
+        EXPECT_EQ(count, child.perft(1)) << move;
+        moves.push_back(move);
+        total += count;
+    }
+    EXPECT_EQ(total, 568u);
+    EXPECT_EQ(moves.size(), 26u);
+    EXPECT_EQ(moves.back(), "e1c1") << "generation order: castling comes last, queenside after kingside";
+    EXPECT_EQ(moves[moves.size() - 2], "e1g1");
+    EXPECT_EQ(out.substr(0, 5), "a1b1 ") << out.substr(0, 40);
+}
+
+TEST(Perft, DivideNamesPromotionsAndSkipsIllegalMoves) {
+    // the rook on a2 holds the second rank: three king moves are generated but not listed
+    Board b = fen("4k3/P7/8/8/8/8/r7/4K3 w - - 0 1");
+    ::testing::internal::CaptureStderr();
+    b.divide(1);
+    std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "a7a8r 1\na7a8n 1\na7a8b 1\na7a8q 1\ne1d1 1\ne1f1 1\n");
+}
+
+TEST(Perft, DivideBelowDepthOneWritesNothing) {
+    Board b = fen(START_FEN);
+    for (int depth : {0, -1, -50}) {
+        ::testing::internal::CaptureStderr();
+        b.divide(depth);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << depth;
+    }
+}
+
+TEST(Perft, HashTestCountsEveryNode) {
+    struct Row {
+        const char* fen;
+        int depth;
+    };
+    const Row rows[] = {{START_FEN, 3}, {KIWIPETE, 2}, {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 2}};
+    for (const Row& r : rows) {
+        Board b = fen(r.fen);
+        uint64_t nodes = 0;
+        for (int d = 0; d <= r.depth; d++) nodes += b.perft(d);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(b.test_hashing(r.depth), nodes) << r.fen;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << r.fen;
+    }
+    EXPECT_EQ(fen(START_FEN).test_hashing(0), 1u);
+    EXPECT_EQ(fen(START_FEN).test_hashing(-1), 0u);
+}
+
+TEST(Perft, HashTestReportsAWrongKey) {
+    Board b = fen(START_FEN);
+    b.hash ^= 1;  // every position below inherits the fault
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(b.test_hashing(1), 0u);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string expected = "FAIL at depth: 1\n";
+    for (int i = 0; i < 20; i++) expected += "FAIL at depth: 0\n";
+    EXPECT_EQ(out, expected);
+}
+
+}  // namespace
