@@ -27,6 +27,21 @@ int psq(Kind k, Color c, int sq, int material) {
            8150;
 }
 
+// The exchange loop runs for every capture the search looks at, so it reaches the bitboards
+// directly instead of through the board's out-of-line accessors.
+constexpr Score PIECE_VALUE[6] = {100, 500, 325, 325, 975, 0};
+
+inline bitboard& kind_board(Board& b, Kind k) {
+    switch (k) {
+    case PAWN: return b.pawns;
+    case ROOK: return b.rooks;
+    case KNIGHT: return b.knights;
+    case BISHOP: return b.bishops;
+    case QUEEN: return b.queens;
+    default: return b.kings;
+    }
+}
+
 bool is_castle(const Move& m) {
     if (m.get_kind() != KING) return false;
     if (m.get_color() == WHITE) return m.from == 4 && (m.to == 2 || m.to == 6);
@@ -45,19 +60,19 @@ void apply_fast_capture(Board& b, const Move& m) {
     Color other = invert(mover);
     int from = m.from, to = m.to;
 
-    bitboard& own = b.color_to_board(mover);
-    bitboard& theirs = b.color_to_board(other);
+    bitboard& own = mover == WHITE ? b.white : b.black;
+    bitboard& theirs = mover == WHITE ? b.black : b.white;
     own &= ~masks_0[from];
-    b.kind_to_board(kind) &= ~masks_0[from];
+    kind_board(b, kind) &= ~masks_0[from];
     b.occupied &= ~masks_0[from];
     b.occupied_45 &= ~masks_45[from];
     b.occupied_90 &= ~masks_90[from];
     b.occupied_135 &= ~masks_135[from];
 
     theirs &= ~masks_0[to];
-    b.kind_to_board(captured) &= ~masks_0[to];
+    kind_board(b, captured) &= ~masks_0[to];
     own |= masks_0[to];
-    b.kind_to_board(kind) |= masks_0[to];
+    kind_board(b, kind) |= masks_0[to];
 
     if (m.en_passant) {
         b.occupied |= masks_0[to];
@@ -77,8 +92,9 @@ void apply_fast_capture(Board& b, const Move& m) {
 }
 
 Score Search_Engine::see_inner(Board& b, const Move& m) const {
-    if ((b.kings & b.color_to_board(b.to_move)) == 0) return -INFINITE_SCORE;
-    Score gain = value(m.get_capture());
+    if ((b.kings & (b.to_move == WHITE ? b.white : b.black)) == 0) return -INFINITE_SCORE;
+    assert(m.get_capture() >= PAWN && m.get_capture() <= KING);
+    Score gain = PIECE_VALUE[m.get_capture()];
     apply_fast_capture(b, m);
     Move lvc = b.least_valuable_capture(m.to);
     if (lvc == NULL_MOVE) return gain;

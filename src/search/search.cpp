@@ -71,6 +71,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
         n.pawn_hash ^= side_key;
         n.to_move = invert(us);
         n.en_passant = 0;
+        __builtin_prefetch(&tt_slot(n));
         Move_Vector npv;
         Score v = -search_with_memory(n, depth - 1 - r, ply, npv, -beta, -beta + 1, false);
         if (v >= beta) {
@@ -96,6 +97,8 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
         Board child = b;
         if (!child.apply(m)) continue;
         any_legal = true;
+        // The child's first act is a table probe; start the fetch of its slot now.
+        __builtin_prefetch(&tt_slot(child));
 
         const bool gives_check = child.in_check(child.to_move);
         int e = in_check ? 1 : 0;
