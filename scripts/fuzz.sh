@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh --runs 10000000      every target for ten million executions
 #   scripts/fuzz.sh --build              build only
 #
-# Options: --time S, --runs N, --jobs J (targets at once, at most 4), --build, --ci.
+# Options: --time S, --runs N, --jobs J (targets at once, at most 4), --build, --no-build
+# (run the targets as last built), --ci.
 # Targets: tokenize fen coord san pgn session epd level (default: all).
 # A finding leaves its input in build/fuzz/artifacts/<target>/; replay it with
 #   build/fuzz/fuzz_<target> build/fuzz/artifacts/<target>/crash-...
@@ -20,6 +21,7 @@ time_s=""
 runs=""
 jobs=4
 build_only=0
+no_build=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -28,7 +30,8 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift ;;
     --jobs) jobs=$2; shift ;;
     --build) build_only=1 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    --no-build) no_build=1 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1") ;;
   esac
@@ -41,10 +44,12 @@ done
 bash scripts/setup.sh
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2; exit 1; }
 dir=build/fuzz
-cmake -S tests/fuzz -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Fuzz >/dev/null
-names=()
-for t in "${targets[@]}"; do names+=("fuzz_$t"); done
-cmake --build "$dir" -j4 --target "${names[@]}"
+if [ "$no_build" = 0 ]; then
+  cmake -S tests/fuzz -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Fuzz >/dev/null
+  names=()
+  for t in "${targets[@]}"; do names+=("fuzz_$t"); done
+  cmake --build "$dir" -j4 --target "${names[@]}"
+fi
 [ "$build_only" = 1 ] && exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}

@@ -72,6 +72,11 @@ bool is_legal(const Board& b, const Move& m) {
     return false;
 }
 
+bool is_castle(const Move& m) {
+    return m.get_kind() == KING && ((m.from == 4 && (m.to == 6 || m.to == 2)) ||
+                                    (m.from == 60 && (m.to == 62 || m.to == 58)));
+}
+
 void fail(const std::string& what) {
     fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
     abort();

@@ -24,6 +24,10 @@ std::vector<Move> legal_moves(const Board& b);
 // Whether m (same from, to and promotion) is one of the legal moves.
 bool is_legal(const Board& b, const Move& m);
 
+// Castling is read from text without consulting the move list (rights are not looked at),
+// so a castle the generator would not offer can still be a move the board applies.
+bool is_castle(const Move& m);
+
 // Aborts with a message unless every incrementally kept field of b agrees with a scan of
 // its pieces.
 void check_board(const Board& b, const char* where);

@@ -2,6 +2,7 @@
 // Lines are cut before a check that would run long (perft deeper than 2, or a best-move
 // search, which takes a second); the best-move operand's SAN reading still runs when it fails.
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "notation/notation.h"
@@ -42,6 +43,7 @@ void cut_long_checks(string_vector& words) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_session();
     std::string line = "EPD " + std::string(reinterpret_cast<const char*>(data), size);
+    line.resize(strlen(line.c_str()));  // the dispatcher sees a C string
     string_vector words = tokenize(line);
     cut_long_checks(words);
     Board before = Session::board;

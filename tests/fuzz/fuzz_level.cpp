@@ -1,13 +1,19 @@
 // LEVEL's argument reader: any three or more words must leave a time control from which a
 // deadline can be computed without overflow or assertion, also after the engine's clock
 // has been charged for a move.
+#include <cstring>
 #include <string>
+
+#include "notation/notation.h"
 
 #include "session_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_session();
-    string_vector args = fuzz::lines(data, size, 8);
+    // The arguments arrive as the words of a command line after the command word.
+    std::string line(reinterpret_cast<const char*>(data), size);
+    line.resize(strlen(line.c_str()));
+    string_vector args = tokenize(line);
     Search_Engine& e = *Session::engine;
     try {
         Session::level(args);

@@ -3,15 +3,6 @@
 // line, every legal move's SAN must also read back to that move.
 #include "positions.h"
 
-namespace {
-
-bool is_castle(const Move& m) {
-    return m.get_kind() == KING && ((m.from == 4 && (m.to == 6 || m.to == 2)) ||
-                                    (m.from == 60 && (m.to == 62 || m.to == 58)));
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_up();
     auto p = fuzz::position_and_text(data, size);
@@ -32,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     fuzz::fail("SAN move differs from the generated one: " + p->text);
             }
         // Castling is read without consulting the move list; anything else must be legal.
-        if (!found && !is_castle(m)) fuzz::fail("SAN reader returned an illegal move: " + p->text);
+        if (!found && !fuzz::is_castle(m)) fuzz::fail("SAN reader returned an illegal move: " + p->text);
         if (found && !ok) fuzz::fail("legal SAN move does not apply: " + p->text);
     } catch (const std::string&) {
     }

@@ -64,7 +64,9 @@ std::vector<std::string> pieces(const std::vector<std::string>& lines) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_session();
     Search_Engine& e = *Session::engine;
-    for (const std::string& line : pieces(fuzz::lines(data, size, 48))) {
+    for (std::string line : pieces(fuzz::lines(data, size, 48))) {
+        // The dispatcher sees a C string: a line ends at its first zero byte.
+        line.resize(strlen(line.c_str()));
         string_vector words = tokenize(line);
         if (!words.empty() && runs_long(words)) continue;
         const std::string cmd = words.empty() ? "" : upper(words[0]);

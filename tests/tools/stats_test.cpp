@@ -175,6 +175,20 @@ TEST(Stats, PieceSquareTableOfAMatchIsSymmetric) {
     EXPECT_GT(nonzero, 0);
 }
 
+// The generators replay every game from the standard start, FEN tag or not; a recorded move
+// that the start position cannot play ends the replay instead of reaching the board.
+TEST(Stats, ReplayStopsAtAMoveTheStandardStartCannotPlay) {
+    ready();
+    Output fen_game = run_text(generate_piece_square_tables,
+                               "[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n1. Ra8+ Kd7 2. Ra7+ 1-0\n");
+    Output start_only = run_text(generate_piece_square_tables, "1. e4 1-0\n");
+    EXPECT_EQ(fen_game.out, start_only.out);
+    EXPECT_EQ(fen_game.err, "");
+    Output stats = run_text(generate_material_stats,
+                            "[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n1. Ra8+ Kd7 2. Ra7+ 1-0\n");
+    EXPECT_EQ(stats.out, "");
+}
+
 struct Mstats_Case {
     const char* what;
     const char* pgn;
