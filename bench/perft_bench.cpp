@@ -2,13 +2,17 @@
 // generator and the apply legality test.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "board/board.h"
 
 namespace {
 
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-void run_perft(benchmark::State& state, const char* fen) {
+// Each run checks its count against the published figure, so a fast but wrong build shows
+// up here rather than as a good rate.
+void run_perft(benchmark::State& state, const char* fen, uint64_t expected) {
     static const bool ready = (init_tables(), true);
     (void)ready;
     Board b = Board::from_fen(std::string(fen), false);
@@ -18,12 +22,17 @@ void run_perft(benchmark::State& state, const char* fen) {
         uint64_t n = b.perft(depth);
         benchmark::DoNotOptimize(n);
         leaves += n;
+        if (n != expected) {
+            state.SkipWithError(("perft " + std::to_string(depth) + " counted " + std::to_string(n) +
+                                 ", not " + std::to_string(expected)).c_str());
+            break;
+        }
     }
     state.counters["leaves/s"] = benchmark::Counter(double(leaves), benchmark::Counter::kIsRate);
 }
 
-void BM_PerftStart(benchmark::State& state) { run_perft(state, START_FEN); }
-void BM_PerftKiwipete(benchmark::State& state) { run_perft(state, KIWIPETE); }
+void BM_PerftStart(benchmark::State& state) { run_perft(state, START_FEN, 119060324); }
+void BM_PerftKiwipete(benchmark::State& state) { run_perft(state, KIWIPETE, 193690690); }
 
 }  // namespace
 

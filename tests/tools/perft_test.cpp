@@ -10,8 +10,8 @@ using board_test::fen;
 
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-// Published counts; the deepest rows of each position are left to bench/perft_bench.cpp,
-// which checks them at release speed.
+// Published counts. The start position's depth 6 and this position's depth 5 are checked by
+// bench/perft_bench.cpp at release speed.
 TEST(Perft, PublishedCounts) {
     struct Row {
         const char* fen;
@@ -50,6 +50,34 @@ TEST(Perft, PublishedCounts) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 2, 568},
     };
     for (const Row& r : rows) EXPECT_EQ(fen(r.fen).perft(r.depth), r.nodes) << r.fen << " depth " << r.depth;
+}
+
+// Small positions from a published suite, each built around one rule that move generators
+// commonly get wrong; a fault in that rule changes the count.
+TEST(Perft, PublishedPositionsForSingleRules) {
+    struct Row {
+        const char* what;
+        const char* fen;
+        int depth;
+        uint64_t nodes;
+    };
+    const Row rows[] = {
+        {"en passant that would expose the king", "3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1", 6, 1134888},
+        {"en passant pinned along a diagonal", "8/8/4k3/8/2p5/8/B2P2K1/8 w - - 0 1", 6, 1015133},
+        {"en passant that gives check", "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 6, 1440467},
+        {"short castling that gives check", "5k2/8/8/8/8/8/8/4K2R w K - 0 1", 6, 661072},
+        {"long castling that gives check", "3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", 6, 803711},
+        {"castling rights lost by captures", "r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1", 4, 1274206},
+        {"castling prevented by attacks", "r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1", 4, 1720476},
+        {"promotion out of check", "2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 6, 3821001},
+        {"discovered check", "8/8/1P2K3/8/2n5/1q6/8/5k2 b - - 0 1", 5, 1004658},
+        {"promotion that gives check", "4k3/1P6/8/8/8/8/K7/8 w - - 0 1", 6, 217342},
+        {"under-promotion that gives check", "8/P1k5/K7/8/8/8/8/8 w - - 0 1", 6, 92683},
+        {"self stalemate", "K1k5/8/P7/8/8/8/8/8 w - - 0 1", 6, 2217},
+        {"stalemate and checkmate", "8/k1P5/8/1K6/8/8/8/8 w - - 0 1", 7, 567584},
+        {"stalemate and checkmate by minor pieces", "8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4, 23527},
+    };
+    for (const Row& r : rows) EXPECT_EQ(fen(r.fen).perft(r.depth), r.nodes) << r.what << ": " << r.fen;
 }
 
 TEST(Perft, SmallCases) {
