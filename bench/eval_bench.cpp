@@ -1,7 +1,10 @@
-// Evaluations per second over a fixed set of middlegame and endgame positions.
+// Evaluations per second over a fixed set of 400 positions: ten chosen middlegames and
+// endgames, and the rest sampled from seeded random games, so that every phase, material
+// balance and pawn shape turns up and every build scores the same boards.
 //   bash scripts/bench.sh eval_bench
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <vector>
 
 #include "eval/eval.h"
@@ -21,11 +24,29 @@ const char* const fens[] = {
     "8/8/4k3/3p4/3P1K2/8/5B2/8 w - - 0 60",
 };
 
+constexpr size_t POSITIONS = 400;
+
 std::vector<Board> positions() {
     static bool ready = (init_tables(), true);
     (void)ready;
     std::vector<Board> out;
     for (const char* f : fens) out.push_back(Board::from_fen(f, false));
+    std::mt19937 rng(5489);
+    while (out.size() < POSITIONS) {
+        Board b = Board::start_position();
+        for (int ply = 0; ply < 160 && out.size() < POSITIONS; ply++) {
+            Move_Vector list(b);
+            Move legal[256];
+            int n = 0;
+            for (int i = 0; i < list.count; i++) {
+                Board copy = b;
+                if (copy.apply(list.moves[i])) legal[n++] = list.moves[i];
+            }
+            if (n == 0) break;
+            b.apply(legal[rng() % n]);
+            if (ply % 4 == 3) out.push_back(b);
+        }
+    }
     return out;
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "fixtures.h"
+#include "notation/notation.h"
 
 namespace {
 
@@ -91,6 +94,71 @@ TEST(Eval, FlippingColoursKeepsTheScoreOfTheSideToMove) {
         Board f = position(flipped(fen));
         EXPECT_EQ(fresh_score(b), fresh_score(f)) << fen << " against " << flipped(fen);
     }
+}
+
+// The board seen from the other side: every piece on its rank-mirrored square in the other
+// colour, and the side to move, the castling rights, the castled flags and the en-passant
+// square mirrored with it (the counters are kept).
+Board mirrored(const Board& b) {
+    Board m;
+    for (int s = 0; s < 64; s++) {
+        Kind k = b.get_kind(Coord(s));
+        if (k != NULL_KIND) m.set_piece(k, (b.white & masks_0[s]) ? BLACK : WHITE, Coord(s ^ 56));
+    }
+    m.set_color(invert(b.to_move));
+    m.set_castle_right(0, b.black_can_castle_queenside);
+    m.set_castle_right(1, b.black_can_castle_kingside);
+    m.set_castle_right(2, b.white_can_castle_queenside);
+    m.set_castle_right(3, b.white_can_castle_kingside);
+    m.white_castled_kingside = b.black_castled_kingside;
+    m.white_castled_queenside = b.black_castled_queenside;
+    m.black_castled_kingside = b.white_castled_kingside;
+    m.black_castled_queenside = b.white_castled_queenside;
+    if (b.en_passant) {
+        m.hash ^= en_passant_keys[m.en_passant] ^ en_passant_keys[b.en_passant ^ 56];
+        m.en_passant = Coord(b.en_passant ^ 56);
+    }
+    m.half_move_clock = b.half_move_clock;
+    m.full_move_number = b.full_move_number;
+    return m;
+}
+
+// The rook term from the side to move's point of view: the one term whose file rule favours
+// a colour, so the symmetry check leaves it out.
+int rook_term(const Board& b) {
+    Eval e(b, 0, 0);
+    e.fill_counts();
+    int white = e.rook_bonus(WHITE) - e.rook_bonus(BLACK);
+    return b.to_move == WHITE ? white : -white;
+}
+
+// Every position of a match between two engines (castled kings, passed pawns, trapped pieces,
+// promotions) against its mirror image, each pawn structure scored afresh.
+TEST(Eval, MirroredPositionsOfRealGamesScoreAlikeApartFromTheRookTerm) {
+    (void)position(START_FEN);  // the reader's boards need the tables
+    PGN_Reader reader;
+    reader.open(GARNOCK_TEST_DATA "/xboard_match.pgn");
+    int positions = 0, rook_terms_differ = 0, castled = 0;
+    for (;;) {
+        PGN_Game game = reader.read_game();
+        if (reader.state == PGN_END) break;
+        Board b = position(START_FEN);
+        for (const Move& m : game.moves) {
+            ASSERT_TRUE(b.apply(m)) << b.to_fen();
+            Board f = mirrored(b);
+            ASSERT_EQ(mirrored(f).to_fen(), b.to_fen());
+            EXPECT_EQ(fresh_score(b) - rook_term(b), fresh_score(f) - rook_term(f)) << b.to_fen();
+            positions++;
+            rook_terms_differ += rook_term(b) != rook_term(f);
+            castled += b.white_castled_kingside || b.white_castled_queenside || b.black_castled_kingside ||
+                       b.black_castled_queenside;
+        }
+    }
+    reader.close();
+    EXPECT_GT(positions, 300);
+    // the fixture exercises what the check is about
+    EXPECT_GT(rook_terms_differ, 0);
+    EXPECT_GT(castled, 0);
 }
 
 TEST(Eval, SwappingTheSideToMoveNegatesTheScore) {
