@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
 # Tests the Windows console build: cross-builds it (scripts/win32_build.sh), checks that it needs
 # no MinGW runtime DLL, then under Wine runs the Windows suite and the scripted sessions of
-# tests/win32/sessions, comparing each with the POSIX build (build/release/garnock) apart from
-# the banner, the prompt and the clock readings. Installs MinGW-w64 and Wine when missing.
+# tests/win32/sessions, comparing each with the POSIX build (build/win32/posix/garnock) apart
+# from the banner, the prompt and the clock readings. Installs MinGW-w64 and Wine when missing.
 # If Wine cannot run here, the Wine tests print SKIPPED and why (GARNOCK_REQUIRE_WINE=1 makes
-# that a failure); the cross build and the DLL check still run.
+# that a failure); the cross build and the checks that need no Wine still run.
+# Ends with a line "win32: N passed, N failed, N skipped"; exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 sessions=tests/win32/sessions
 work=build/win32/sessions
 failures=0
+passed=0 failed=0 skipped=0
 
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
+}
+
+# A check passes when it ends without a new failure.
+check_start() { check_failures=$failures; }
+check_end() {
+  if [ $failures -eq $check_failures ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+}
+
+summary() {
+  echo "win32: $passed passed, $failed failed, $skipped skipped"
+  [ $failures -eq 0 ]
 }
 
 install_missing() {
@@ -30,7 +43,9 @@ install_missing() {
 bash scripts/win32_build.sh
 exe=build/win32/garnock-win32.exe
 relay=build/win32/win32_pipe_relay.exe
-[ -f "$exe" ] || { echo "FAIL: $exe was not built"; exit 1; }
+[ -f "$exe" ] || { fail "$exe was not built"; failed=1; summary; exit 1; }
+
+check_start
 
 # Windows' own DLLs; a MinGW runtime (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) must not appear.
 system_dlls='^(kernel32|msvcrt|ucrtbase|user32|advapi32|shell32|ws2_32|ntdll|api-ms-win-.*)\.dll$'
@@ -42,17 +57,26 @@ for dll in $dlls; do
   fi
 done
 echo "win32_test: $exe imports only: $(echo $dlls)"
+check_end
+
+# Only src/platform/ may know which system it runs on; the build picks one of its files.
+check_start
+platform_words='_WIN32|_WIN64|__MINGW|__CYGWIN__|_MSC_VER|__linux|__unix|__APPLE__|<(windows|conio|io|unistd)\.h>|<sys/'
+if knowing=$(grep -rnE "$platform_words" src --include='*.cpp' --include='*.h' | grep -v '^src/platform/'); then
+  fail "sources outside src/platform/ know the platform:"$'\n'"$knowing"
+fi
+check_end
 
 # --- POSIX reference build ----------------------------------------------------------------------
 bash scripts/setup.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF >/dev/null
-cmake --build build/release --target garnock -j4 >&2
-posix=build/release/garnock
+cmake -S . -B build/win32/posix -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF -DGARNOCK_BENCH=OFF >/dev/null
+cmake --build build/win32/posix --target garnock -j4 >&2
+posix=build/win32/posix/garnock
 
 # --- Wine -----------------------------------------------------------------------------------------
 export WINEPREFIX=$root/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 skip_reason=""
-if ! command -v wine >/dev/null; then
+if ! command -v wine >/dev/null || [ ! -e /usr/lib/wine/wine64 ]; then
   install_missing wine wine64 || true
 fi
 if ! command -v wine >/dev/null; then
@@ -64,15 +88,21 @@ elif ! timeout 60 wine cmd /c echo wine-runs 2>/dev/null | tr -d '\r' | grep -qx
 fi
 if [ -n "$skip_reason" ]; then
   echo "SKIPPED: Wine tests of garnock-win32: $skip_reason"
-  if [ "${GARNOCK_REQUIRE_WINE:-0}" = 1 ]; then fail "Wine is required (GARNOCK_REQUIRE_WINE=1)"; fi
-  [ $failures -eq 0 ] && { echo "win32_test: cross build OK, Wine tests SKIPPED"; exit 0; }
-  exit 1
+  skipped=$((1 + $(ls "$sessions"/*.in | wc -l)))
+  if [ "${GARNOCK_REQUIRE_WINE:-0}" = 1 ]; then
+    fail "Wine is required (GARNOCK_REQUIRE_WINE=1)"
+    failed=$((failed + 1))
+  fi
+  summary
+  exit
 fi
 
 echo "== Windows suite under Wine"
+check_start
 if ! timeout 120 wine build/win32/win32_tests.exe </dev/null 2>&1 | tr -d '\r'; then
   fail "win32_tests.exe"
 fi
+check_end
 
 # --- scripted sessions --------------------------------------------------------------------------
 # A session file holds command lines, sent one by one, and directives:
@@ -142,6 +172,7 @@ normalize() {
 for file in "$sessions"/*.in; do
   name=$(basename "$file" .in)
   echo "== session $name"
+  check_start
   win=$work/$name.win
   run_session "$file" "$win" timeout 300 wine "$relay" "$exe"
   [ "$(cat "$win.rc")" = 0 ] || fail "$name: garnock-win32 exit status $(cat "$win.rc")"
@@ -169,6 +200,7 @@ for file in "$sessions"/*.in; do
   if ! grep -qx '#no-compare' "$file"; then
     px=$work/$name.posix
     run_session "$file" "$px" timeout 300 "$posix"
+    [ "$(cat "$px.rc")" = 0 ] || fail "$name: garnock exit status $(cat "$px.rc")"
     normalize "$px.stdout" >"$px.out"
     normalize "$px.stderr" >"$px.err"
     diff -u "$px.out" "$win.out" >"$work/$name.diff" || fail "$name: standard output differs from the POSIX build ($work/$name.diff)"
@@ -190,11 +222,8 @@ for file in "$sessions"/*.in; do
         fail "$name: the reply 'move $reply' is not legal after $moves (position: ${check:-none})"
     fi
   fi
+  check_end
 done
 
 wineserver -w 2>/dev/null || true
-if [ $failures -gt 0 ]; then
-  echo "win32_test: $failures failure(s)"
-  exit 1
-fi
-echo "win32_test: all passed"
+summary
