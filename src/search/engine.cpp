@@ -134,6 +134,8 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             nodes = 0;
             qnodes = 0;
             iteration_start = now_ms();
+            // The node count starts again, so the deadline check's stretch does too.
+            last_check = iteration_start;
             Score s = search_root(b, d, line, guess);
             pv = line;
             nodes_at_depth[d] = nodes + qnodes;

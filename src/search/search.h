@@ -137,7 +137,8 @@ class Search_Engine {
     void new_deadline();
     void print_time_control(std::FILE* out = stdout) const;  // the DTC printout
     // The deadline half of the interruption check, shared by the session's check and the
-    // default one: throws the int 1 once the deadline has passed.
+    // default one: throws the int 1 once the deadline has passed, or would pass before the
+    // next check.
     void check_deadline();
     // What the search calls every 65,536 nodes: the session's check, or the deadline alone.
     void check_interrupt();
@@ -198,6 +199,9 @@ class Search_Engine {
     int64_t search_start = 0;
     int64_t deadline = -1;
     bool interrupted = false;
+    // The clock reading of the previous deadline check (or of the start of the iteration),
+    // so that the check knows how long one stretch of 65,536 nodes takes.
+    int64_t last_check = 0;
 
     // Statistics. Iterations are numbered from 1 up to 256, so the per-iteration arrays
     // carry a slot for each of them.

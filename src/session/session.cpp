@@ -48,6 +48,17 @@ struct Session_Side final : Session_Link {
 
 Session_Side session_side;
 
+// The 100 ms pause between idle steps, cut short when a line arrives: the opponent's clock
+// runs from the moment it sent its move, so a reply must not wait out the pause.
+void idle_pause()
+{
+    for (int slice = 0; slice < 10; slice++) {
+        if (input_pending(fileno(Session::in), Session::xboard))
+            return;
+        sleep_ms(10);
+    }
+}
+
 }  // namespace
 
 Move find_legal_move(const Board& b, const Move& m)
@@ -136,7 +147,7 @@ void Session::run()
         print_prompt();
         while (!input_pending(fileno(in), xboard)) {
             work();
-            sleep_ms(100);
+            idle_pause();
         }
     }
 }

@@ -126,6 +126,56 @@ TEST(TimeControl, PassedDeadlineInterruptsWithTheIntegerOne) {
     EXPECT_NO_THROW(engine->check_deadline());
 }
 
+TEST(TimeControl, CheckStopsWhenTheNextStretchWouldPassTheDeadline) {
+    struct Row {
+        const char* name;
+        int64_t deadline_in;    // ms from now; -1 sets no deadline
+        int64_t last_check_ago; // ms since the previous check
+        bool stops;
+    };
+    const Row rows[] = {
+        {"far off", 5000, 20, false},
+        {"two stretches still fit", 500, 100, false},
+        {"the next stretch would pass it", 150, 100, true},
+        {"just passed", -5, 0, true},
+        {"no deadline", -1, 100000, false},
+    };
+    for (const Row& r : rows) {
+        auto engine = make_engine();
+        int64_t now = now_ms();
+        engine->deadline = r.deadline_in == -1 ? -1 : now + r.deadline_in;
+        engine->last_check = now - r.last_check_ago;
+        bool stopped = false;
+        try {
+            engine->check_deadline();
+        } catch (int v) {
+            EXPECT_EQ(v, 1);
+            stopped = true;
+        }
+        EXPECT_EQ(stopped, r.stops) << r.name;
+        EXPECT_EQ(engine->interrupted, r.stops) << r.name;
+    }
+}
+
+TEST(TimeControl, EmptyClockStillSearchesTheFirstIteration) {
+    // level 40 5 0 with the clock run down to 0: the allotment is 0 and the deadline has
+    // passed before the search starts, yet the first iteration must run to give a move.
+    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    auto engine = make_engine();
+    engine->set_level(40, 300000, 0);
+    engine->set_time_remaining(0);
+    Move_Vector pv;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    engine->compute_pv(b, 256, pv);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine->time_allocated, 0);
+    ASSERT_GT(pv.count, 0);
+    EXPECT_TRUE(is_legal(b, pv[0]));
+    EXPECT_GT(engine->nodes_at_depth[1], 0u);
+}
+
 TEST(TimeControl, FreshEngineCutsEachSearchAtTheFirstCheck) {
     // With no time set, every iteration that reaches 65,536 nodes is cut off there, and the
     // move comes from the last iteration that stayed below.

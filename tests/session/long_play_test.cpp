@@ -1,0 +1,210 @@
+// Play that runs long or past its natural end, through the real program: self-play to a
+// result, games that go on after a threefold repetition or past a thousand positions, and a
+// fixed time per move kept under a front end's pipe.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "harness.h"
+
+namespace {
+
+struct Tables {
+    Tables() { init_tables(); }
+};
+const Tables tables;
+
+std::vector<Move> legal_moves(const Board& b)
+{
+    std::vector<Move> moves;
+    Move_Vector list;
+    b.gen_all(list);
+    for (int i = 0; i < list.count; i++) {
+        Board copy = b;
+        if (copy.apply(list[i]))
+            moves.push_back(list[i]);
+    }
+    return moves;
+}
+
+// The displays that PLAYSELF writes, each followed by an empty line.
+std::vector<std::string> displays(const std::string& out)
+{
+    std::vector<std::string> shown;
+    std::vector<std::string> lines = harness::lines_of(out);
+    for (size_t i = 0; i + 8 < lines.size(); i++) {
+        if (lines[i].size() < 2 || (lines[i].rfind("w ", 0) != 0 && lines[i].rfind("b ", 0) != 0))
+            continue;
+        std::string text = lines[i];
+        for (size_t r = 1; r <= 8; r++)
+            text += "\n" + lines[i + r];
+        shown.push_back(text);
+        i += 8;
+    }
+    return shown;
+}
+
+std::string result_of(const Board& b)
+{
+    // Self-play records no positions, so only the board itself ends the game.
+    if (b.half_move_clock == 100)
+        return "1/2-1/2 {Draw}";
+    if (b.count_legal_moves() > 0)
+        return "";
+    if (b.in_check(b.to_move))
+        return b.to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
+    return "1/2-1/2 {Draw}";
+}
+
+TEST(SelfPlay, WholeGameOfLegalMovesEndsWithItsResult)
+{
+    // A depth limit survives the fixed time that PLAYSELF sets, which keeps the games short.
+    for (int depth : {1, 2, 3}) {
+        SCOPED_TRACE("sd " + std::to_string(depth));
+        harness::Result r = harness::run_garnock("sd " + std::to_string(depth) +
+                                                 "\nplayself\nping 1\n", 120000);
+        ASSERT_FALSE(r.timed_out);
+        std::vector<std::string> shown = displays(r.out);
+        ASSERT_GE(shown.size(), 2u) << r.out;
+        Board b = Board::start_position();
+        ASSERT_EQ(shown[0], b.to_string());
+        for (size_t i = 1; i < shown.size(); i++) {
+            ASSERT_EQ(result_of(b), "") << "the game went on after its end at " << b.to_fen();
+            bool found = false;
+            for (const Move& m : legal_moves(b)) {
+                Board next = b;
+                next.apply(m);
+                if (next.to_string() == shown[i]) {
+                    b = next;
+                    found = true;
+                    break;
+                }
+            }
+            ASSERT_TRUE(found) << "no legal move leads from " << b.to_fen() << " to\n" << shown[i];
+        }
+        std::string result = result_of(b);
+        ASSERT_NE(result, "") << b.to_fen();
+        std::string tail = result + "\npong 1\n";
+        ASSERT_GE(r.out.size(), tail.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+        EXPECT_EQ(r.out.find("move "), std::string::npos);
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// The engine's reply to "go" in a live session, checked as a legal move of b.
+void expect_engine_moves(harness::Live_Garnock& g, const Board& b, size_t from)
+{
+    ASSERT_TRUE(g.wait_for("move ", 30000, from)) << g.out.substr(from);
+    size_t at = g.out.find("move ", from);
+    ASSERT_TRUE(g.wait_for("\n", 5000, at));
+    std::string text = g.out.substr(at + 5, g.out.find('\n', at) - at - 5);
+    bool legal = false;
+    for (const Move& m : legal_moves(b))
+        legal = legal || b.to_calg(m) == text;
+    EXPECT_TRUE(legal) << text << " in " << b.to_fen();
+}
+
+TEST(LongPlay, GameGoesOnAfterAThreefoldRepetition)
+{
+    // The knights go out and back five times: the start position occurs six times.
+    std::string shuffle;
+    for (int i = 0; i < 5; i++)
+        shuffle += "usermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\n";
+    harness::Live_Garnock g;
+    g.send("new\nst 1\nforce\n" + shuffle + "ping 1\n");
+    ASSERT_TRUE(g.wait_for("pong 1\n", 10000)) << g.out;
+    // Each position seen a third time or more is announced as a draw.
+    size_t draws = 0;
+    for (size_t at = g.out.find("1/2-1/2 {Draw}\n"); at != std::string::npos;
+         at = g.out.find("1/2-1/2 {Draw}\n", at + 1))
+        draws++;
+    EXPECT_EQ(draws, 12u) << g.out;
+    size_t from = g.out.size();
+    g.send("usermove e2e4\ngo\n");
+    Board b = Board::start_position();
+    b.apply(b.from_calg("e2e4"));
+    expect_engine_moves(g, b, from);
+    harness::Result r = g.finish();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(LongPlay, PositionsPastAThousandStayInTheGame)
+{
+    // Random games one after another without NEW: SETBOARD keeps the recorded positions, so
+    // the repetition table ends up holding well over a thousand of them.
+    std::mt19937 random(7);
+    std::string script = "new\nst 1\nforce\n";
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    int recorded = 0;
+    while (recorded < 1500) {
+        script += "setboard " + start + "\n";
+        Board b = Board::start_position();
+        for (int ply = 0; ply < 300; ply++) {
+            std::vector<Move> moves = legal_moves(b);
+            if (moves.empty() || b.half_move_clock >= 99)
+                break;
+            Move m = moves[random() % moves.size()];
+            script += "usermove " + b.to_calg(m) + "\n";
+            b.apply(m);
+            recorded++;
+        }
+    }
+    harness::Live_Garnock g;
+    g.send(script + "ping 1\n");
+    ASSERT_TRUE(g.wait_for("pong 1\n", 60000)) << g.out.substr(0, 2000);
+    EXPECT_EQ(g.out.find("Illegal move"), std::string::npos);
+    size_t from = g.out.size();
+    const std::string fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    g.send("setboard " + fen + "\ngo\n");
+    expect_engine_moves(g, Board::from_fen(fen, false), from);
+    harness::Result r = g.finish();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(FixedTime, OneSecondPerMoveIsUsedAndNeverExceeded)
+{
+    // Timed from the front end's side: from sending the move to reading the reply.
+    harness::Live_Garnock g;
+    g.send("xboard\nprotover 2\nnew\nst 1\n");
+    Board b = Board::start_position();
+    std::mt19937 random(3);
+    size_t read = 0;
+    for (int move = 0; move < 4; move++) {
+        std::vector<Move> moves = legal_moves(b);
+        ASSERT_FALSE(moves.empty());
+        Move m = moves[random() % moves.size()];
+        std::string text = b.to_calg(m);
+        b.apply(m);
+        auto t0 = std::chrono::steady_clock::now();
+        g.send("time 30000\notim 30000\nusermove " + text + "\n");
+        ASSERT_TRUE(g.wait_for("move ", 10000, read));
+        size_t at = g.out.find("move ", read);
+        ASSERT_TRUE(g.wait_for("\n", 1000, at));
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - t0)
+                         .count();
+        std::string reply = g.out.substr(at + 5, g.out.find('\n', at) - at - 5);
+        read = g.out.find('\n', at) + 1;
+        SCOPED_TRACE(text + " " + reply);
+        // The lines that came with the move must not have stopped the search early.
+        EXPECT_GE(spent, 700);
+        EXPECT_LE(spent, 1000);
+        bool applied = false;
+        for (const Move& r : legal_moves(b))
+            if (!applied && b.to_calg(r) == reply)
+                applied = b.apply(r);
+        ASSERT_TRUE(applied) << reply << " in " << b.to_fen();
+        if (result_of(b) != "")
+            break;
+    }
+    g.finish();
+}
+
+}  // namespace
