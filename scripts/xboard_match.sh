@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# Plays a match between two xboard engines under the real xboard front end, headless (Xvfb,
+# -noGUI match mode), saves the games as PGN and prints the score and every abnormal ending
+# (illegal move, time forfeit, crash, disconnect, unfinished game). Installs xboard, Xvfb and
+# the Debian engines it needs when they are missing.
+#
+#   scripts/xboard_match.sh [options] [ENGINE]
+#
+#   ENGINE            the first engine: a path or command (default build/release/garnock,
+#                     built with the release configuration if missing)
+#   --games N         number of games, colours alternating (default 2)
+#   --tc SPEC         time control: MOVES/MINUTES (40/1: 40 moves in 1 minute), MINUTES+INC
+#                     (1+1: 1 minute plus 1 s a move), or MINUTES (whole game); MINUTES may be
+#                     written M:SS (default 40/1)
+#   --opponent NAME   fairymax (default), phalanx, or any xboard engine command
+#   --engine CMD      the first engine, as ENGINE above
+#   --out DIR         output directory (default build/match/<date>-<pid>); run several matches
+#                     in parallel with separate directories
+#   --ponder          let both engines think on the opponent's time (off by default)
+#   --timeout SECONDS give up on xboard after this long (default from the time control)
+#
+# Output: DIR/games.pgn, DIR/xboard.debug (all engine traffic), DIR/summary.txt. The exit status
+# is 0 when every game ended normally, 1 when any ended abnormally, 2 on a usage error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+usage() { sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+
+games=2
+tc=40/1
+opponent=fairymax
+engine=""
+out=""
+ponder=false
+timeout_s=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --games) games=${2:?}; shift 2 ;;
+    --tc) tc=${2:?}; shift 2 ;;
+    --opponent) opponent=${2:?}; shift 2 ;;
+    --engine) engine=${2:?}; shift 2 ;;
+    --out) out=${2:?}; shift 2 ;;
+    --ponder) ponder=true; shift ;;
+    --timeout) timeout_s=${2:?}; shift 2 ;;
+    -h|--help) usage ;;
+    -*) echo "xboard_match: unknown option $1" >&2; usage ;;
+    *) engine=$1; shift ;;
+  esac
+done
+[[ $games =~ ^[1-9][0-9]*$ ]] || { echo "xboard_match: --games needs a positive number" >&2; exit 2; }
+
+# --- time control -------------------------------------------------------------------------------
+minutes_re='([0-9]+(:[0-5][0-9])?|:[0-5][0-9])'
+if [[ $tc =~ ^([0-9]+)/$minutes_re$ ]]; then
+  mps=${BASH_REMATCH[1]} base=${BASH_REMATCH[2]} inc=0
+elif [[ $tc =~ ^$minutes_re\+([0-9]+(\.[0-9]+)?)$ ]]; then
+  mps=0 base=${BASH_REMATCH[1]} inc=${BASH_REMATCH[3]}
+elif [[ $tc =~ ^$minutes_re$ ]]; then
+  mps=0 base=$tc inc=0
+else
+  echo "xboard_match: cannot read the time control '$tc' (try 40/1, 1+1 or 5)" >&2
+  exit 2
+fi
+# xboard reads a bare :SS as SS minutes.
+[[ $base != :* ]] || base=0$base
+tc_args=(-tc "$base" -inc "$inc")
+[ "$mps" -eq 0 ] || tc_args=(-mps "$mps" -tc "$base")
+mins=${base%%:*}
+secs=0
+[[ $base != *:* ]] || secs=$((10#${base#*:}))
+base_s=$(( ${mins:-0} * 60 + secs ))
+[ -n "$timeout_s" ] || timeout_s=$(( games * (8 * base_s + ${inc%%.*} * 400 + 120) ))
+
+# --- what is needed --------------------------------------------------------------------------
+need=()
+[ -x /usr/games/xboard ] || command -v xboard >/dev/null || need+=(xboard)
+command -v xvfb-run >/dev/null || need+=(xvfb xauth)
+engine_package() {
+  case "$1" in
+    fairymax) [ -x /usr/games/fairymax ] || command -v fairymax >/dev/null || echo fairymax ;;
+    phalanx) [ -x /usr/games/phalanx ] || command -v phalanx >/dev/null || echo phalanx ;;
+  esac
+}
+for e in "$opponent" "$engine"; do
+  p=$(engine_package "$e")
+  [ -z "$p" ] || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  echo "xboard_match: installing ${need[*]}" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+export PATH=$PATH:/usr/games
+
+if [ -z "$engine" ]; then
+  engine=$root/build/release/garnock
+  if [ ! -x "$engine" ]; then
+    bash scripts/setup.sh
+    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF >/dev/null
+    cmake --build build/release --target garnock -j4 >&2
+  fi
+fi
+
+# The command xboard runs and the name the PGN carries for each side. phalanx runs without its
+# learning file, so that parallel matches do not share state.
+engine_command() {
+  case "$1" in
+    fairymax) echo fairymax ;;
+    phalanx) echo "phalanx -l-" ;;
+    */*) [ -x "$1" ] && readlink -f "$1" || echo "$1" ;;
+    *) echo "$1" ;;
+  esac
+}
+engine_label() {
+  case "$1" in
+    fairymax) echo Fairy-Max ;;
+    phalanx) echo Phalanx ;;
+    *garnock*) echo Garnock ;;
+    *) basename "${1%% *}" ;;
+  esac
+}
+first_cmd=$(engine_command "$engine")
+second_cmd=$(engine_command "$opponent")
+first_name=$(engine_label "$engine")
+second_name=$(engine_label "$opponent")
+[ "$first_name" != "$second_name" ] || { first_name="$first_name 1"; second_name="$second_name 2"; }
+first_prog=${first_cmd%% *}
+if [[ $first_prog == */* ]] && [ ! -x "$first_prog" ]; then
+  echo "xboard_match: $first_prog is not an executable program" >&2
+  exit 2
+fi
+
+[ -n "$out" ] || out=build/match/$(date +%Y%m%d-%H%M%S)-$$
+mkdir -p "$out/first" "$out/second" "$out/home"
+out=$(readlink -f "$out")
+pgn=$out/games.pgn
+debug=$out/xboard.debug
+rm -f "$pgn" "$debug"
+
+echo "xboard_match: $first_name ($first_cmd) vs $second_name ($second_cmd), $games games at $tc; output in $out"
+start=$(date +%s)
+set +e
+# A fresh HOME keeps personal xboard settings out and lets matches run side by side.
+HOME=$out/home timeout "$timeout_s" xvfb-run -a -s "-screen 0 800x600x24" \
+  xboard -noGUI -mg "$games" "${tc_args[@]}" \
+    -fcp "$first_cmd" -fd "$out/first" -fn "$first_name" \
+    -scp "$second_cmd" -sd "$out/second" -sn "$second_name" \
+    -sgf "$pgn" -debug -nameOfDebugFile "$debug" -engineDebugOutput 1 \
+    -autoCallFlag true -testLegality true -testClaims true -ponderNextMove "$ponder" \
+    -saveSettingsOnExit false -popupExitMessage false -pgnExtendedInfo true -soundProgram "" \
+    >"$out/xboard.out" 2>&1
+status=$?
+set -e
+elapsed=$(( $(date +%s) - start ))
+[ $status -ne 124 ] || echo "xboard_match: xboard did not finish within ${timeout_s}s" >>"$out/xboard.out"
+
+# --- the games ----------------------------------------------------------------------------------
+# xboard saves no game in which no move was made (a first-move forfeit, a flag that falls before
+# the first move), so the endings are read from its debug log, where every game ends with a
+# GameEnds entry; the PGN file keeps the moves of the others.
+touch "$pgn" "$debug"
+FIRST="$first_name" SECOND="$second_name" GAMES="$games" XBOARD_STATUS=$status perl -e '
+  use strict; use warnings;
+  my ($pgn_file, $debug_file, $xout_file) = @ARGV;
+  my %name = (first => $ENV{FIRST}, second => $ENV{SECOND});
+  local $/;
+  my $read = sub { open(my $fh, "<", $_[0]) or return ""; my $t = <$fh>; close $fh; $t // "" };
+  my @abnormal;
+
+  # Endings that point at a fault of an engine or of the set-up rather than at the game itself.
+  my $bad = qr/illegal|invalid|forfeit|flag|time|exited|crash|disconnect|terminated|killed|abort|error|false|unexpected|protocol/i;
+  # What kind of fault an ending reason shows. xboard notices a dead engine only when it writes
+  # to it, so one that hangs, dies or loses its connection while on move ends on time.
+  sub kind {
+    local $_ = shift;
+    return "illegal move" if /illegal|invalid/i;
+    return "time forfeit, hang or crash on move" if /on time|flag|time forfeit/i;
+    return "false claim" if /false|claim/i;
+    return "crash or disconnect" if /exit|crash|disconnect|terminat|killed|error (?:reading|writing)/i;
+    return "abnormal";
+  }
+  my $move = qr/(?:usermove\s+)?(?:[a-h][1-8][a-h][1-8][qrbnk]?|[NBRQK]?[a-h]?[1-8]?x?[a-h][1-8]|O-O)/;
+  my $dying = qr/Assertion|Caught exception|Segmentation|Aborted|core dumped|Killed|terminate called|Floating point/;
+  my (@endings, %seen, %notes);
+  my $in_game = 0;
+  for (split /\n/, $read->($debug_file)) {
+    if (/^\d+ >(?:first|second)\s*: new$/) {
+      $in_game = 1;
+    } elsif (/^GameEnds\((\d+), (.*), \d+\)$/ && $2 ne "(null)") {
+      push @endings, [$1, $2] if $in_game;
+      $in_game = 0;
+    } elsif (/^\d+ <(first|second)\s*: (.*)$/) {
+      my ($who, $msg) = ($name{$1}, $2);
+      if ($msg =~ /^Illegal move\b[^:]*:\s*(.*)$/i && $1 =~ /^$move\b/) {
+        push @abnormal, "$who rejected a move: $msg" unless $seen{"$who $msg"}++;
+      } elsif ($msg =~ $dying) {
+        push @abnormal, "$who: $msg" unless $seen{"$who $msg"}++;
+      } elsif ($msg =~ /^(Illegal move|Error)\b/i) {
+        $notes{"$who: $msg"}++;
+      }
+    }
+  }
+
+  # GameEnds codes: 26 White wins, 27 Black wins, 28 drawn. The first engine is White in odd games.
+  my ($w, $l, $d) = (0, 0, 0);
+  my $n = 0;
+  for my $e (@endings) {
+    my ($code, $why) = @$e;
+    $n++;
+    my $white = $n % 2 == 1;
+    my $res = $code == 26 ? "1-0" : $code == 27 ? "0-1" : $code == 28 ? "1/2-1/2" : "*";
+    my $line = sprintf "game %d: %s (%s) vs %s: %s {%s}", $n, $name{first},
+                       $white ? "White" : "Black", $name{second}, $res, $why;
+    print "  $line\n";
+    if ($res eq "*") { push @abnormal, "$line: unfinished (hang or time-out)"; next }
+    if ($res eq "1/2-1/2") { $d++ } elsif (($res eq "1-0") == $white) { $w++ } else { $l++ }
+    # A game that ends by a fault is lost by the side at fault.
+    my $loser = $res eq "1/2-1/2" ? ""
+              : ($res eq "1-0") == $white ? " by $name{second}" : " by $name{first}";
+    push @abnormal, "$line: " . kind($why) . $loser if $why =~ $bad;
+  }
+  my $played = $w + $l + $d;
+  printf "Score of %s: %s/%d (+%d -%d =%d)%s\n", $name{first}, $w + $d / 2, $played, $w, $l, $d,
+    $played ? sprintf(", %.1f%%", 100 * ($w + $d / 2) / $played) : "";
+  my $saved = () = $read->($pgn_file) =~ /^\[Event /mg;
+  print "Games saved in the PGN file: $saved (games without a move are not saved)\n";
+
+  push @abnormal, sprintf("only %d of %d games were finished", $n, $ENV{GAMES}) if $n < $ENV{GAMES};
+  push @abnormal, "xboard exit status $ENV{XBOARD_STATUS}" if $ENV{XBOARD_STATUS} != 0;
+  my $xout = $read->($xout_file);
+  push @abnormal, "xboard: $_" for grep { /error|fatal|cannot|can.t|did not finish/i && !/ALSA|aplay/ } split /\n/, $xout;
+  if ($xout =~ /final score (\d+)-(\d+)-(\d+)/ && "$1-$2-$3" ne "$w-$l-$d") {
+    push @abnormal, "xboard counts the score as +$1 -$2 =$3";
+  }
+
+  if (%notes) {
+    print "Engine complaints (not counted as faults):\n";
+    printf "  %s (%d times)\n", $_, $notes{$_} for sort keys %notes;
+  }
+  if (@abnormal) { print "Abnormal endings:\n"; print "  $_\n" for @abnormal; exit 1 }
+  print "Abnormal endings: none\n";
+  exit 0;
+' "$pgn" "$debug" "$out/xboard.out" | tee "$out/summary.txt"
+result=${PIPESTATUS[0]}
+echo "xboard_match: ${elapsed}s; games in $pgn, engine traffic in $debug" | tee -a "$out/summary.txt"
+exit "$result"
