@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""Stdin soak of the real program: plays random but well-formed command lines into it and
+checks that it never dies by a signal or an error exit, never hangs, never ends by itself
+except through its top-level error report, and never writes a move that is not legal.
+
+Every line sent is followed by "ping N" and "fen" in the same write, so the engine's
+position is known after each line; every "move X" the engine writes is checked by the
+referee program (soak_check) against the position it was played in.
+"""
+import argparse
+import os
+import queue
+import random
+import re
+import subprocess
+import sys
+import threading
+import time
+
+FENS = [
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "4k3/1P6/8/8/8/8/6p1/4K3 w - - 0 1",
+    "3k4/3r4/8/8/8/8/3R4/3K4 w - - 99 80",
+    "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+    "k7/8/1Q6/8/8/8/8/7K b - - 0 1",
+    "6k1/5ppp/8/8/8/8/8/R3K2R w KQ - 0 1",
+    "8/8/3k4/8/3pP3/8/8/3K4 b - e3 0 1",
+    "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+    "K7/8/8/8/8/8/8/7k w - - 100 1",
+]
+# Odd but readable position texts: missing fields, wrong counts, impossible rights,
+# pawns on the last ranks, kings missing or doubled, odd en-passant fields.
+ODD_FENS = [
+    "", "8/8/8/8/8/8/8/K6k", "8/8/8/8/8/8/8/K6k w", "8/8/8/8/8/8/8/K6k b - e3 0 1",
+    "8/8/8/8/8/8/8/K6k w - - x 7", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+    "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "K7/8/8/8/8/8/8/8/8/k7 w - - 0 1",
+    "KKKKKKKKK/8/8/8/8/8/8/7k w - -", "8/8/8/8/8/8/8/P6k w - i9 0 1", "Pk6/8/8/8/8/8/8/K6p w - - 0 1",
+    "4k3/8/8/8/8/8/8/4K3 W - z 65535 65536", "8/8/8/8/8/8/8/8 b KQkq h8 0 0", "7k/8/8/8/8/8/8/8 w - - 0 1",
+    "K7/8/8/8/8/8/8/8 b - - 0 1", "kK6/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w KQkq e6 0 1",
+    "QQQQQQQk/QQQQQQQQ/QQQQQQQQ/8/8/8/8/K7 w - - 0 1", "QQQQQQQk/QQQQQQQQ/QQQQQQQQ/8/8/8/8/K7 b - - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 99999 1",
+    "1k6/8/8/8/8/8/8/1K6 w KQkq a1 0 1", "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", "8/8/8/8/8/8/8/k1K5 b - - 3",
+    "PPPPPPPP/PPPPPPPP/8/8/8/8/pppppppp/pppppppp w - - 0 1", "8/8/8/8/8/8/8/K6k w - -- 0 1",
+    "4k3/8/8/8/8/8/8/4K3 w - e 0 1", "K6k/8/8/8/8/8/8/8 w - - -5 -9", "//////// w", "11111111/8/8/8/8/8/8/K6k b",
+]
+PROTOCOL = ["new", "force", "go", "white", "black", "playother", "hard", "easy", "post", "nopost",
+            "?", "qmark", "draw", "random", "computer", "accepted", "rejected", "remove", "pause", "resume",
+            "analyze", "bk", "hint", "edit", "ics -", "name Tester", "rating 1500 1600", "variant normal",
+            "result 1-0 {x}", "otim 100", "protover 2", "xboard", "dtc", "fen", "disp", "moves", "eval",
+            "hash", "attacks", "help", "dumppgn", "NEW", "Go", "news", "", "   ", ";;;", "\t;", "undo",
+            "new;go", 'ping "a b"', "hello world"]
+
+# A rank of a shown board: eight squares, each a piece letter or a dot.
+RANK_LINE = re.compile(r"^([.pnbrqkPNBRQK] ){7}[.pnbrqkPNBRQK]$")
+
+
+class Engine:
+    def __init__(self, binary, env):
+        binary = os.path.abspath(binary)
+        self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, env=env, cwd=os.path.dirname(binary) or ".")
+        self.out = queue.Queue()
+        self.err = []
+        self.err_tail = ""
+        threading.Thread(target=self._read_out, daemon=True).start()
+        threading.Thread(target=self._read_err, daemon=True).start()
+
+    def _read_out(self):
+        for raw in self.proc.stdout:
+            self.out.put(raw.decode(errors="replace").rstrip("\r\n"))
+        self.out.put(None)
+
+    def _read_err(self):
+        for raw in self.proc.stderr:
+            line = raw.decode(errors="replace").rstrip("\r\n")
+            if "Caught exception at top level" in line or "ERROR" in line or "runtime error" in line \
+                    or "Assertion" in line or "SUMMARY" in line:
+                self.err.append(line)
+            self.err_tail = (self.err_tail + line + "\n")[-4000:]
+
+    def send(self, text):
+        try:
+            self.proc.stdin.write(text.encode())
+            self.proc.stdin.flush()
+            return True
+        except (BrokenPipeError, OSError):
+            return False
+
+
+class Soak:
+    def __init__(self, args):
+        self.args = args
+        self.rng = random.Random(args.seed)
+        self.env = dict(os.environ)
+        self.env.setdefault("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=0")
+        self.env.setdefault("UBSAN_OPTIONS", "abort_on_error=1:halt_on_error=1:print_stacktrace=1")
+        self.ref = subprocess.Popen([args.checker], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.failures = []
+        self.stats = {"lines": 0, "engine_moves": 0, "starts": 0, "text_errors": 0, "user_moves": 0,
+                      "quits": 0, "eofs": 0, "dumppawns_stopped": 0}
+        self.ping = 0
+        self.reasons = {}
+        self.transcript = []
+
+    def referee(self, request):
+        self.ref.stdin.write(request + "\n")
+        self.ref.stdin.flush()
+        return self.ref.stdout.readline().strip()
+
+    def fail(self, what):
+        self.failures.append(what)
+        print("soak: FAILURE: " + what, file=sys.stderr)
+        print("soak: last lines sent:\n  " + "\n  ".join(self.transcript[-15:]), file=sys.stderr)
+
+    # ---- random lines -------------------------------------------------------------------
+    def odd_fen(self):
+        r = self.rng.random()
+        if r < 0.4:
+            return self.rng.choice(ODD_FENS)
+        fen = self.rng.choice(FENS + ODD_FENS)
+        fields = fen.split(" ")
+        op = self.rng.randrange(5)
+        if op == 0 and fields:
+            fields = fields[:self.rng.randrange(len(fields) + 1)]
+        elif op == 1:
+            placement = list(fields[0]) if fields else []
+            if placement:
+                i = self.rng.randrange(len(placement))
+                placement[i] = self.rng.choice("12345678/pnbrqkPNBRQK-")
+            fields[0:1] = ["".join(placement)]
+        elif op == 2:
+            fields += [self.rng.choice(["extra", "0", "-", "w", "KQkq"])]
+        elif op == 3 and len(fields) > 3:
+            fields[3] = self.rng.choice(["-", "a1", "h8", "e3", "e6", "d6x", "h1", "a8"] + (["z9", "e", "a0"] if self.rng.random() < 0.2 else []))
+        elif op == 4 and len(fields) > 4:
+            fields[4] = str(self.rng.choice([0, 1, 99, 100, 101, 65535, 65536, -1, 10 ** 12]))
+        return " ".join(fields)
+
+    def number(self):
+        return str(self.rng.choice([0, 1, 2, 3, 5, 10, 40, 100, -1, -40, 999, 65536, 2 ** 31 - 1, 2 ** 31,
+                                    2 ** 32 + 5, 10 ** 15, -(2 ** 31)] + [self.rng.randrange(0, 20000)]))
+
+    def level(self):
+        t = self.rng.choice(["5", "0", "1", ":30", "2:30", ":", "1:", "0:0", self.number(), self.number() + ":" + self.number()])
+        args = [self.rng.choice(["40", "0", "1", "x", "4a", "-1", self.number()]), t, self.rng.choice(["0", "12", "-3", self.number()])]
+        return "level " + " ".join(args[:self.rng.choice([0, 2, 3, 3, 3, 3])])
+
+    def user_move(self, legal):
+        word = self.rng.choice(["usermove", "usermove", "move", "USERMOVE"])
+        r = self.rng.random()
+        if legal and r < 0.75:
+            mv = self.rng.choice(legal)[0]
+            self.stats["user_moves"] += 1
+            return f"{word} {mv}"
+        if r < 0.8:
+            f = "abcdefgh"
+            mv = self.rng.choice(f) + self.rng.choice("12345678") + self.rng.choice(f) + self.rng.choice("12345678")
+            if self.rng.random() < 0.2:
+                mv += self.rng.choice("qrbnQRBN")
+            return f"{word} {mv}"
+        return f"{word} " + self.rng.choice(["", "e2", "e2e", "i9a1", "e2e9", "a1a1", "e1g1", "e8c8", "00", "e7e8k",
+                                            "e7e8p", "d5d6", "h7h8q", "a2a1n"])
+
+    def apply_line(self, legal):
+        # Each word is read against the board the words before it leave, so only the first
+        # comes from the legal list; a failing word ends the program, so they stay rare.
+        sans = [m[1] for m in legal]
+        if sans and self.rng.random() < 0.9:
+            return "apply " + self.rng.choice(sans)
+        # Without the list (a later word of a batch) a random SAN word would nearly always end
+        # the program; the bare word mostly, then.
+        if self.rng.random() < (0.5 if sans else 0.9):
+            return "apply"
+        return "apply " + self.rng.choice(["O-O", "O-O-O", "Nf3", "e4", "exd5", "Qh4#", "0-0", "R1a", "b8=Q", "Kxe8"])
+
+    def epd(self):
+        fen = " ".join((self.rng.choice(FENS) if self.rng.random() < 0.9 else self.odd_fen()).split(" ")[:4])
+        ops = []
+        for _ in range(self.rng.randrange(0, 3)):
+            r = self.rng.random()
+            if r < 0.6:
+                ops += ["D" + str(self.rng.choice([1, 1, 2])), self.number()]
+            elif r < 0.7:
+                ops += ["bm", self.rng.choice(["e4", "Nf3", "Qxf7", "Kd2", "O-O"])]
+            elif r < 0.95:
+                ops += [self.rng.choice(["id", "c0", "id"]), "x"]
+            else:
+                ops += [self.rng.choice(["D2", "D10", "DX"]), self.rng.choice(["4x", "", '""', "20"])]
+        return "epd " + fen + " " + " ".join(ops)
+
+    def line(self, legal):
+        r = self.rng.random()
+        if r < 0.30:
+            return self.user_move(legal)
+        if r < 0.38:
+            return "setboard " + (self.rng.choice(FENS) if self.rng.random() < 0.75 else self.odd_fen())
+        if r < 0.45:
+            return self.level()
+        if r < 0.52:
+            return self.rng.choice(["st", "sd", "time", "otim"]) + " " + self.rng.choice(["", self.number()])
+        if r < 0.80:
+            return self.rng.choice(PROTOCOL)
+        if r < 0.85:
+            return self.apply_line(legal)
+        if r < 0.88:
+            return self.rng.choice(["perft", "div"]) + " " + self.rng.choice(["", "0", "1", "2", "-3", "x"])
+        if r < 0.90:
+            return self.epd()
+        if r < 0.92:
+            return "ping " + self.number()
+        if r < 0.93:
+            return "bench " + self.rng.choice(["1", "2"])
+        if r < 0.94:
+            return "x" * self.rng.choice([4094, 4095, 4096, 5000])
+        if r < 0.99:
+            return self.rng.choice(["sd 2", "sd 3", "st 0", "new", "go", "go", "go", "force"])
+        return self.rng.choice(["setboard " + self.odd_fen() + " X", "usermove e2e4x", "apply Zz9", "epd 8/8 w"])
+
+    # ---- one engine process -------------------------------------------------------------
+    def run_engine(self, budget):
+        eng = Engine(self.args.bin, self.env)
+        self.stats["starts"] += 1
+        fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+        legal = self.legal(fen)
+        sent = 0
+        ended_by_us = False
+        while sent < budget:
+            # A few lines in one write: the program reads them all before its idle step, so
+            # the engine can move only after the closing "fen", in the position it reports.
+            batch = [self.line(legal if i == 0 else []) for i in range(self.rng.choice([1, 1, 2, 3, 4, 6]))]
+            if self.rng.random() < 0.004:
+                batch = [self.rng.choice(["quit", "QUIT", "<eof>"])]
+            sent += len(batch)
+            self.stats["lines"] += len(batch)
+            self.transcript += batch
+            if batch[0] in ("quit", "QUIT", "<eof>"):
+                if batch[0] != "<eof>":
+                    eng.send(batch[0] + "\n")
+                ended_by_us = "eofs" if batch[0] == "<eof>" else "quits"
+                eng.proc.stdin.close()
+                break
+            self.ping += 1
+            if not eng.send("".join(l + "\n" for l in batch) + f"ping {self.ping}\nfen\n"):
+                break
+            new_fen = self.await_pong(eng, fen, self.ping)
+            if new_fen is None:
+                break
+            if new_fen != fen:
+                fen = new_fen
+                legal = self.legal(fen)
+        else:
+            # A run that used its budget ends by QUIT, by the end of input, or in DUMPPAWNS,
+            # which only a signal from outside ends.
+            end = self.rng.choice(["quit", "quit", "<eof>", "<eof>", "dumppawns"])
+            if end == "dumppawns":
+                self.transcript.append(end)
+                self.stop_dumppawns(eng)
+                return sent
+            if end == "quit":
+                eng.send("quit\n")
+            try:
+                eng.proc.stdin.close()
+            except OSError:
+                pass
+            ended_by_us = "quits" if end == "quit" else "eofs"
+        self.finish(eng, fen, ended_by_us)
+        return sent
+
+    def stop_dumppawns(self, eng):
+        """DUMPPAWNS never returns: the program must still run after a while, playing and
+        showing positions, and end only when it is stopped from outside."""
+        eng.send("dumppawns\n")
+        deadline = time.time() + self.args.timeout
+        shown = 0
+        while shown < 16 and time.time() < deadline and eng.proc.poll() is None:
+            try:
+                out = eng.out.get(timeout=0.5)
+            except queue.Empty:
+                continue
+            if out is None:
+                break
+            if RANK_LINE.match(out):
+                shown += 1
+        time.sleep(1.0)
+        rc = eng.proc.poll()
+        if rc is not None:
+            self.fail(f"program ended (status {rc}) while DUMPPAWNS ran\n{eng.err_tail}")
+            return
+        if shown == 0:
+            self.fail("DUMPPAWNS showed no position")
+        eng.proc.terminate()
+        rc = eng.proc.wait(timeout=self.args.timeout)
+        if rc != -15:
+            self.fail(f"program stopped during DUMPPAWNS ended with {rc}, not by the signal sent")
+        self.stats["dumppawns_stopped"] += 1
+        if any(("runtime error" in e or "AddressSanitizer" in e or "Assertion" in e) for e in eng.err):
+            self.fail("sanitizer or assertion report on standard error:\n" + eng.err_tail)
+
+    def legal(self, fen):
+        reply = self.referee("legal " + fen)
+        if not reply.startswith("moves"):
+            return []
+        return [tuple(item.split("|", 1)) for item in reply.split(" ")[1:]]
+
+    def check_engine_move(self, fen, text):
+        self.stats["engine_moves"] += 1
+        reply = self.referee(f"check {fen}|{text}")
+        if reply.startswith("ok "):
+            return reply[3:]
+        self.fail(f"engine wrote 'move {text}' in {fen}: {reply}")
+        return fen
+
+    def await_pong(self, eng, fen, n):
+        """Reads output until 'pong n' and the FEN line after it; checks engine moves on the way.
+        Returns the new FEN, or None when the program ended."""
+        deadline = time.time() + self.args.timeout
+        got_pong = False
+        while True:
+            left = deadline - time.time()
+            if left <= 0:
+                self.fail(f"no answer to ping {n} within {self.args.timeout} s (hang)")
+                eng.proc.kill()
+                return None
+            try:
+                out = eng.out.get(timeout=left)
+            except queue.Empty:
+                continue
+            if out is None:
+                return None
+            if out.startswith("move "):
+                fen = self.check_engine_move(fen, out[5:].strip())
+            elif out == f"pong {n}":
+                got_pong = True
+            elif got_pong:
+                return out
+
+    def finish(self, eng, fen, ended_by_us):
+        try:
+            rc = eng.proc.wait(timeout=self.args.timeout)
+        except subprocess.TimeoutExpired:
+            self.fail("program did not end after quit or end of input (hang)")
+            eng.proc.kill()
+            eng.proc.wait()
+            return
+        # Engine moves written after the last pong still count.
+        while True:
+            try:
+                out = eng.out.get(timeout=1)
+            except queue.Empty:
+                break
+            if out is None:
+                break
+            if out.startswith("move "):
+                fen = self.check_engine_move(fen, out[5:].strip())
+        time.sleep(0.05)
+        text_error = any("Caught exception at top level" in e for e in eng.err)
+        if rc < 0:
+            self.fail(f"program died by signal {-rc}\n{eng.err_tail}")
+        elif rc != 0:
+            self.fail(f"program exited with status {rc}\n{eng.err_tail}")
+        elif not ended_by_us and not text_error:
+            self.fail("program ended by itself without a top-level error report")
+        elif ended_by_us and not text_error:
+            self.stats[ended_by_us] += 1
+        if text_error:
+            self.stats["text_errors"] += 1
+            for e in eng.err:
+                if "Caught exception at top level" in e:
+                    key = e.split(": ", 1)[-1][:40] + "  <- " + " | ".join(self.transcript[-3:])[:100]
+                    self.reasons[key] = self.reasons.get(key, 0) + 1
+        if any(("runtime error" in e or "AddressSanitizer" in e or "Assertion" in e) for e in eng.err):
+            self.fail("sanitizer or assertion report on standard error:\n" + eng.err_tail)
+
+    def run(self):
+        start = time.time()
+        while self.stats["lines"] < self.args.count and not self.failures:
+            self.run_engine(min(self.args.count - self.stats["lines"], self.rng.randrange(50, 600)))
+        self.ref.stdin.close()
+        self.ref.wait()
+        s = self.stats
+        print(f"soak: {s['lines']} lines, {s['user_moves']} legal user moves, {s['engine_moves']} engine moves "
+              f"checked, {s['starts']} program runs (ended by: {s['quits']} quit, {s['eofs']} end of input, "
+              f"{s['text_errors']} text error, {s['dumppawns_stopped']} DUMPPAWNS stopped), "
+              f"{time.time() - start:.0f} s, seed {self.args.seed}")
+        if self.args.verbose:
+            for k, v in sorted(self.reasons.items(), key=lambda kv: -kv[1]):
+                print(f"soak:   {v} ended by: {k}")
+        if self.failures:
+            print(f"soak: {len(self.failures)} failure(s)", file=sys.stderr)
+            return 1
+        return 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--checker", required=True)
+    ap.add_argument("--count", type=int, default=3000)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--timeout", type=float, default=60.0)
+    ap.add_argument("--verbose", action="store_true", help="list what ended each program run")
+    sys.exit(Soak(ap.parse_args()).run())
+
+
+if __name__ == "__main__":
+    main()
