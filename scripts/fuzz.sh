@@ -2,13 +2,14 @@
 # Builds the libFuzzer targets of tests/fuzz (clang++, address and undefined-behaviour
 # sanitizers) in build/fuzz and runs them on their seed corpora.
 #
-#   scripts/fuzz.sh --ci                 every target for 20 s, four at a time; fails on any finding
+#   scripts/fuzz.sh --ci                 every target for 20 s, all at once; fails on any finding
 #   scripts/fuzz.sh --time 3600 fen san  the named targets for an hour each
 #   scripts/fuzz.sh --runs 10000000      every target for ten million executions
 #   scripts/fuzz.sh --build              build only
 #
-# Options: --time S, --runs N, --jobs J (targets at once, at most 4), --build, --no-build
-# (run the targets as last built), --ci.
+# Options: --time S, --runs N, --jobs J (targets at once, 1 to 8; default 4, 8 with --ci),
+# --logs DIR (where each target's log goes; default build/fuzz/logs), --build, --no-build
+# (run the targets as last built), --ci. With both --time and --runs, the first reached ends a run.
 # Targets: tokenize fen coord san pgn session epd level (default: all).
 # A finding leaves its input in build/fuzz/artifacts/<target>/; replay it with
 #   build/fuzz/fuzz_<target> build/fuzz/artifacts/<target>/crash-...
@@ -19,25 +20,29 @@ root=$PWD
 
 time_s=""
 runs=""
-jobs=4
+jobs=""
+logs=build/fuzz/logs
+ci=0
 build_only=0
 no_build=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --ci) time_s=20 ;;
+    --ci) time_s=20; ci=1 ;;
     --time) time_s=$2; shift ;;
     --runs) runs=$2; shift ;;
     --jobs) jobs=$2; shift ;;
+    --logs) logs=$2; shift ;;
     --build) build_only=1 ;;
     --no-build) no_build=1 ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1") ;;
   esac
   shift
 done
-[ "$jobs" -ge 1 ] && [ "$jobs" -le 4 ] || { echo "fuzz.sh: --jobs must be 1 to 4" >&2; exit 2; }
+[ -n "$jobs" ] || { [ "$ci" = 1 ] && jobs=8 || jobs=4; }
+[ "$jobs" -ge 1 ] && [ "$jobs" -le 8 ] || { echo "fuzz.sh: --jobs must be 1 to 8" >&2; exit 2; }
 [ ${#targets[@]} -gt 0 ] || targets=(tokenize fen coord san pgn session epd level)
 [ -n "$time_s$runs" ] || time_s=60
 
@@ -57,8 +62,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 run_one() {
   local t=$1
-  local corpus=$dir/corpus/$t artifacts=$dir/artifacts/$t log=$dir/logs/$t.log
-  mkdir -p "$corpus" "$artifacts" "$dir/logs" "$dir/work/$t"
+  local corpus=$dir/corpus/$t artifacts=$dir/artifacts/$t log=$logs/$t.log
+  mkdir -p "$corpus" "$artifacts" "$logs" "$dir/work/$t"
   local max_len=4096
   case $t in session|tokenize) max_len=9000 ;; esac
   local limit=()

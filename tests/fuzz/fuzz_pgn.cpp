@@ -10,8 +10,11 @@
 
 namespace {
 
+// The reader takes a file name, so each input is written out first: to memory where the
+// machine has it, since rewriting a disk file per input made disk waits most of the time.
 std::string file_name() {
-    return "/tmp/garnock_fuzz_pgn_" + std::to_string(getpid()) + ".pgn";
+    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return std::string(dir) + "/garnock_fuzz_pgn_" + std::to_string(getpid()) + ".pgn";
 }
 
 void replay(const PGN_Game& game) {
