@@ -37,6 +37,7 @@ Search_Engine::~Search_Engine() { delete[] tt; }
 void Search_Engine::reset() {
     tt_hits = tt_misses = tt_writes = tt_collisions = 0;
     nodes = qnodes = asp = dlt = ext = xft = fut = lmr = null = rzr = 0;
+    next_check = CHECK_INTERVAL;
     std::memset(nodes_at_depth, 0, sizeof nodes_at_depth);
     std::memset(time_at_depth, 0, sizeof time_at_depth);
     std::memset(pv_hist, 0, sizeof pv_hist);
@@ -83,6 +84,7 @@ Score Search_Engine::new_search(const Board& b, int depth, Move_Vector& pv) {
 
     tt_hits = tt_misses = tt_writes = tt_collisions = 0;
     asp = qnodes = nodes = dlt = ext = xft = fut = lmr = null = rzr = 0;
+    next_check = CHECK_INTERVAL;
     std::memset(nodes_at_depth, 0, sizeof nodes_at_depth);
     std::memset(time_at_depth, 0, sizeof time_at_depth);
     std::memset(pv_hist, 0, sizeof pv_hist);
@@ -131,8 +133,14 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             if ((tc.mode == CONVENTIONAL || tc.mode == ICS) && deadline > 0 && pv.count > 0 &&
                 double(deadline - now_ms()) < 0.2 * double(time_allocated))
                 break;
+            // The end of an iteration is a check of its own: the first check of the next one
+            // lies up to two stretches away from the last one of this.
+            if (deadline > 0 && pv.count > 0 && stretch > 0 &&
+                now_ms() + 2 * stretch >= deadline)
+                break;
             nodes = 0;
             qnodes = 0;
+            next_check = CHECK_INTERVAL;
             iteration_start = now_ms();
             // The node count starts again, so the deadline check's stretch does too.
             last_check = iteration_start;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint64_t CHECK_INTERVAL_MASK = 65536 - 1;
-
 void bump_histogram(uint64_t (&hist)[10], int index) { hist[std::min(index, 9)] += 1; }
 
 }  // namespace
@@ -18,7 +16,7 @@ Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move
                                         Score alpha, Score beta, bool allow_null) {
     assert(pv.count == 0);
     nodes += 1;
-    if (((nodes + qnodes) & CHECK_INTERVAL_MASK) == 0) check_interrupt();
+    count_toward_check();
 
     if (const TT_Entry* e = tt_probe(b)) {
         if (e->depth >= depth && b.half_move_clock < 90 && rt_count(b) == 0) {
@@ -178,8 +176,8 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
 }
 
 Score Search_Engine::quiescence(const Board& b, Score alpha, Score beta) {
-    if (((nodes + qnodes) & CHECK_INTERVAL_MASK) == 0 && nodes + qnodes != 0) check_interrupt();
     qnodes += 1;
+    count_toward_check();
 
     Score e = Eval(b, alpha, beta).score();
     if (e + 975 < alpha) {

@@ -16,6 +16,9 @@ inline constexpr Score MATE = 20000;
 inline constexpr Score MATE_THRESHOLD = MATE - 256;
 inline constexpr Score INFINITE_SCORE = 30000;
 
+// Nodes of an iteration between two interruption checks.
+inline constexpr uint64_t CHECK_INTERVAL = 65536;
+
 // The deepest ply a full-width node may sit at. Paths, killer lists and variations hold 256
 // moves; stopping well short of that leaves room for the quiescence tail and keeps every
 // mate score above MATE_THRESHOLD.
@@ -142,6 +145,15 @@ class Search_Engine {
     void check_deadline();
     // What the search calls every 65,536 nodes: the session's check, or the deadline alone.
     void check_interrupt();
+    // Called after each node is counted. Every multiple of the interval is checked once:
+    // the full-width and quiescence counts take turns, so a test for an exact multiple in
+    // one of them alone would skip some and see others twice, and the clock would go unread
+    // for twice the interval.
+    void count_toward_check() {
+        if (nodes + qnodes < next_check) return;
+        next_check = (nodes + qnodes) / CHECK_INTERVAL * CHECK_INTERVAL + CHECK_INTERVAL;
+        check_interrupt();
+    }
 
     // Transposition table
     TT_Entry& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
@@ -202,6 +214,10 @@ class Search_Engine {
     // The clock reading of the previous deadline check (or of the start of the iteration),
     // so that the check knows how long one stretch of 65,536 nodes takes.
     int64_t last_check = 0;
+    // How long the last stretch between two checks took; 0 before the search's first check.
+    int64_t stretch = 0;
+    // The node count (nodes + qnodes) of the iteration's next check.
+    uint64_t next_check = CHECK_INTERVAL;
 
     // Statistics. Iterations are numbered from 1 up to 256, so the per-iteration arrays
     // carry a slot for each of them.

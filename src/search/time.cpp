@@ -31,6 +31,7 @@ void Search_Engine::new_deadline() {
     interrupted = false;
     search_start = now_ms();
     last_check = search_start;
+    stretch = 0;
     if (tc.mode == UNLIMITED) {
         time_allocated = -1;
         deadline = -1;
@@ -59,13 +60,13 @@ void Search_Engine::new_deadline() {
 void Search_Engine::check_deadline() {
     if (deadline <= 0) return;
     const int64_t now = now_ms();
-    const int64_t step = now - last_check;
+    stretch = now - last_check;
     last_check = now;
     // The clock is read only every 65,536 nodes, so waiting for the deadline itself overruns
     // it by up to one stretch (tens of milliseconds, which a front end's fixed time per move
-    // does not forgive). Stop at the last check before it instead, allowing the next stretch
-    // twice the length of the one just measured.
-    if (now + 2 * step >= deadline) {
+    // does not forgive). Stop at the last check before it instead, leaving the next stretch
+    // room to take twice as long as this one.
+    if (now + 2 * stretch >= deadline) {
         interrupted = true;
         throw 1;
     }

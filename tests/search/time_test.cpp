@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <random>
 
 #include "helpers.h"
 #include "platform/platform.h"
@@ -155,6 +156,25 @@ TEST(TimeControl, CheckStopsWhenTheNextStretchWouldPassTheDeadline) {
         EXPECT_EQ(stopped, r.stops) << r.name;
         EXPECT_EQ(engine->interrupted, r.stops) << r.name;
     }
+}
+
+TEST(TimeControl, EveryMultipleOfTheIntervalIsCheckedOnce) {
+    // Full-width and quiescence nodes take turns in reaching the multiples.
+    auto engine = make_engine();
+    Test_Link link;
+    engine->link = &link;
+    engine->set_fixed_time(1048576);
+    engine->new_deadline();
+    std::mt19937 random(5);
+    const uint64_t total = 10 * CHECK_INTERVAL + 7;
+    for (uint64_t i = 0; i < total; i++) {
+        if (random() % 3 == 0)
+            engine->nodes++;
+        else
+            engine->qnodes++;
+        engine->count_toward_check();
+    }
+    EXPECT_EQ(link.checks, 10);
 }
 
 TEST(TimeControl, EmptyClockStillSearchesTheFirstIteration) {
