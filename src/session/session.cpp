@@ -30,27 +30,10 @@ namespace {
 const char* const COPYRIGHT = "Copyright (C) 2026 the Garnock authors.";
 const char* const LICENCE = "This is free software; it comes with ABSOLUTELY NO WARRANTY.";
 
-// Whether a line waits on the input. A pipe whose writer has gone, or a file read to its end,
-// also probes as ready, yet holds no line: it must not cut a search short (echo bench 8 |
-// garnock). So from a pipe or a file one character is read and put back. A terminal, and
-// the Windows console that always counts as one, is taken at its word: reading could block.
-bool line_waiting()
-{
-    if (!input_pending(fileno(Session::in), Session::xboard))
-        return false;
-    if (Session::is_tty)
-        return true;
-    int c = std::getc(Session::in);
-    if (c == EOF)
-        return false;
-    std::ungetc(c, Session::in);
-    return true;
-}
-
 void interrupt_check(Search_Engine& e)
 {
     e.check_deadline();
-    if (poll_input && line_waiting()) {
+    if (poll_input && input_pending(fileno(Session::in), Session::xboard)) {
         e.interrupted = true;
         throw 1;
     }

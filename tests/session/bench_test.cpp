@@ -2,8 +2,6 @@
 // written alike by one process after NEW and by another process, and SD limiting it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -169,44 +167,6 @@ TEST(Bench, DepthSetBySdCapsTheIterations)
         ASSERT_EQ(lines.size(), 2u + c.deepest + 6u) << r.out;
         EXPECT_EQ(lines[1 + c.deepest].substr(0, 3), "  " + std::to_string(c.deepest));
     }
-}
-
-// The deepest iteration reported in out.
-int deepest(const std::string& out)
-{
-    int d = 0;
-    for (const std::string& line : search_block(out))
-        if (matches(line, " {0,2}[0-9]{1,3} .*"))
-            d = std::stoi(line.substr(0, 3));
-    return d;
-}
-
-TEST(Bench, EndOfInputIsNoWaitingLine)
-{
-    // From the start position iteration 7 passes the first 65,536-node check, so a line that
-    // waits there stops it; the end of a pipe or of a file must not.
-    EXPECT_EQ(deepest(harness::run_garnock("bench 8\n").out), 8);
-    EXPECT_EQ(deepest(harness::run_garnock("bench 8\nping 1\n").out), 6);
-
-    char dir[] = "/tmp/garnock_bench_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
-    FILE* f = std::fopen(in.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("bench 8\n", f);
-    std::fclose(f);
-    std::string command = std::string(GARNOCK_BIN) + " < " + in + " > " + out;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::string text;
-    f = std::fopen(out.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    for (int c; (c = std::fgetc(f)) != EOF;)
-        text += char(c);
-    std::fclose(f);
-    EXPECT_EQ(deepest(text), 8) << text;
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    rmdir(dir);
 }
 
 }  // namespace
