@@ -163,6 +163,19 @@ TEST(Game, HardPondersOnTheExpectedReplyAndHitsWhenItComes)
     g.finish();
 }
 
+// A front end that goes away while the engine thinks on its time must not leave the engine
+// pondering for ever: the end of input stops the ponder search and ends the program.
+TEST(Game, EndOfInputWhilePonderingEndsTheProgram)
+{
+    harness::Live_Garnock g;
+    g.send("xboard\nhard\nst 1\nnew\nusermove e2e4\n");
+    ASSERT_TRUE(g.wait_for("move ", 30000));
+    size_t move_end = g.out.find('\n', g.out.find("move "));
+    ASSERT_TRUE(g.wait_for("\n", 5000, move_end + 1)) << "no ponder search started";
+    harness::Result r = g.finish(10000);
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
 // The game's end as the session decides it, counted here independently.
 struct Referee {
     Board board = Board::start_position();
