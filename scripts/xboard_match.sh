@@ -7,7 +7,7 @@
 #   scripts/xboard_match.sh [options] [ENGINE]
 #
 #   ENGINE            the first engine: a path or command (default build/release/garnock,
-#                     built with the release configuration if missing)
+#                     brought up to date with the release configuration first)
 #   --games N         number of games, colours alternating (default 2)
 #   --tc SPEC         time control: MOVES/MINUTES (40/1: 40 moves in 1 minute), MINUTES+INC
 #                     (1+1: 1 minute plus 1 s a move), or MINUTES (whole game); MINUTES may be
@@ -97,12 +97,11 @@ fi
 export PATH=$PATH:/usr/games
 
 if [ -z "$engine" ]; then
+  # Built every time (incrementally), so that a match never plays a stale program.
   engine=$root/build/release/garnock
-  if [ ! -x "$engine" ]; then
-    bash scripts/setup.sh
-    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF >/dev/null
-    cmake --build build/release --target garnock -j4 >&2
-  fi
+  bash scripts/setup.sh
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF >/dev/null
+  cmake --build build/release --target garnock -j4 >/dev/null
 fi
 
 # The command xboard runs and the name the PGN carries for each side. phalanx runs without its
