@@ -9,6 +9,10 @@ namespace {
 unsigned long allocations = 0;
 }
 
+// GCC pairs the replaced operators with the library's own and warns of a mismatch that the
+// replacement below does not have.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     allocations++;
     if (void* p = std::malloc(n ? n : 1)) return p;

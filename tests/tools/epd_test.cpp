@@ -2,7 +2,9 @@
 // lines, and the malformed lines that end the program with a message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -123,7 +125,19 @@ TEST(Epd, BestMoveSearchIgnoresWaitingInputAndLeavesTheEngineStopped)
     auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - t0);
     harness::Result r = g.finish();
-    EXPECT_GE(spent.count(), 900);
+    // Waiting input would stop the search at its first check, 65,536 nodes into an iteration;
+    // an iteration that completed beyond that count shows the check let it go on.
+    unsigned long most = 0;
+    for (const std::string& line : harness::lines_of(r.out)) {
+        int ply = 0;
+        double secs = 0;
+        long eval = 0;
+        unsigned long nodes = 0, qnodes = 0;
+        if (std::sscanf(line.c_str(), "%d %ld %lf %lu %lu", &ply, &eval, &secs, &nodes, &qnodes) == 5)
+            most = std::max(most, nodes + qnodes);
+    }
+    EXPECT_GT(most, 65536u) << r.out;
+    EXPECT_LT(spent.count(), 10000);
     std::string tail = "fixed_time:      1000\n";
     EXPECT_NE(r.out.find("mode:            EXACT\n"), std::string::npos);
     EXPECT_NE(r.out.find(tail), std::string::npos);
