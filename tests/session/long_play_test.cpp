@@ -3,7 +3,9 @@
 // fixed time per move kept under a front end's pipe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -191,16 +193,30 @@ TEST(FixedTime, OneSecondPerMoveIsUsedAndNeverExceeded)
                          std::chrono::steady_clock::now() - t0)
                          .count();
         std::string reply = g.out.substr(at + 5, g.out.find('\n', at) - at - 5);
+        size_t read_before = read;
         read = g.out.find('\n', at) + 1;
         SCOPED_TRACE(text + " " + reply);
-        // The lines that came with the move must not stop the search (that would end it at
-        // its first check, within a few tens of milliseconds).
-        EXPECT_GE(spent, 500);
+        // The lines that came with the move must not stop the search: that would end it at
+        // its first check, 65,536 nodes into an iteration, so no deeper iteration would be
+        // reported.
+        unsigned long most = 0;
+        for (const std::string& line : harness::lines_of(g.out.substr(read_before, at - read_before))) {
+            int ply = 0, score = 0, centis = 0;
+            unsigned long nodes = 0;
+            if (std::sscanf(line.c_str(), "%d %d %d %lu", &ply, &score, &centis, &nodes) == 4)
+                most = std::max(most, nodes);
+        }
+        EXPECT_GT(most, 65536u);
         // The engine stops at the last check that comes before its deadline; only a stretch
         // between two checks that suddenly takes several times longer (another process on
         // the core) lets it run past, and then by a few tens of milliseconds. Before, the
-        // idle pause and the overrun past the deadline cost 100 to 160 ms on every move.
+        // idle pause and the overrun past the deadline cost 100 to 160 ms on every move. The
+        // sanitized program runs its stretches several times slower, so it gets more room.
+#ifdef GARNOCK_SANITIZED
+        EXPECT_LE(spent, 1300);
+#else
         EXPECT_LE(spent, 1080);
+#endif
         bool applied = false;
         for (const Move& r : legal_moves(b))
             if (!applied && b.to_calg(r) == reply)
