@@ -34,7 +34,7 @@ Search_Engine::Search_Engine() {
 
 Search_Engine::~Search_Engine() { delete[] tt; }
 
-void Search_Engine::reset() {
+void Search_Engine::clear_statistics() {
     tt_hits = tt_misses = tt_writes = tt_collisions = 0;
     nodes = qnodes = asp = dlt = ext = xft = fut = lmr = null = rzr = 0;
     next_check = CHECK_INTERVAL;
@@ -42,6 +42,10 @@ void Search_Engine::reset() {
     std::memset(time_at_depth, 0, sizeof time_at_depth);
     std::memset(pv_hist, 0, sizeof pv_hist);
     std::memset(qpv_hist, 0, sizeof qpv_hist);
+}
+
+void Search_Engine::reset() {
+    clear_statistics();
 
     ponder_time = 0;
     ponder_score = 0;
@@ -82,13 +86,7 @@ Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv) {
 Score Search_Engine::new_search(const Board& b, int depth, Move_Vector& pv) {
     age_ordering_tables(link && link->ponder());
 
-    tt_hits = tt_misses = tt_writes = tt_collisions = 0;
-    asp = qnodes = nodes = dlt = ext = xft = fut = lmr = null = rzr = 0;
-    next_check = CHECK_INTERVAL;
-    std::memset(nodes_at_depth, 0, sizeof nodes_at_depth);
-    std::memset(time_at_depth, 0, sizeof time_at_depth);
-    std::memset(pv_hist, 0, sizeof pv_hist);
-    std::memset(qpv_hist, 0, sizeof qpv_hist);
+    clear_statistics();
 
     new_deadline();
 

@@ -123,6 +123,8 @@ class Search_Engine {
     Session_Link* link = nullptr;
 
     void reset();
+    // Zeroes the per-search counters, histograms and per-iteration figures.
+    void clear_statistics();
     Score compute_pv(const Board& b, int depth, Move_Vector& pv);
     void ponder_search(const Board& b);
 
