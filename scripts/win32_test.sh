@@ -120,6 +120,9 @@ run_session() {
   shift 2
   local fifo=$out.fifo
   rm -f "$fifo" && mkfifo "$fifo"
+  # The program opens its output only once the fifo has a writer; until then the waits below
+  # read an empty file.
+  : >"$out.stdout"
   "$@" <"$fifo" >"$out.stdout" 2>"$out.stderr" &
   local pid=$!
   exec 3>"$fifo"
