@@ -47,7 +47,14 @@ done
 [ -n "$time_s$runs" ] || time_s=60
 
 bash scripts/setup.sh
-command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2; exit 1; }
+if ! command -v clang++ >/dev/null; then
+  # libFuzzer's runtime comes in the compiler-rt package, which clang only recommends.
+  echo "fuzz.sh: installing clang" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang libclang-rt-dev >/dev/null
+fi
 dir=build/fuzz
 if [ "$no_build" = 0 ]; then
   cmake -S tests/fuzz -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Fuzz >/dev/null
