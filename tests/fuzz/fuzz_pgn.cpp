@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common.h"
@@ -41,6 +42,8 @@ void replay(const PGN_Game& game) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_up();
     static const std::string name = file_name();
+    static const bool cleanup = std::atexit([] { std::remove(name.c_str()); }) == 0;
+    (void)cleanup;
     FILE* f = fopen(name.c_str(), "wb");
     if (!f) return 0;
     fwrite(data, 1, size, f);
