@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Stdin soak: builds the program with the address and undefined-behaviour sanitizers
-# (assertions on) in build/soak, builds the move referee, and plays random command lines
-# into the program (scripts/soak.py), failing on a signal, an error exit, a hang, an
-# unexplained end or an illegal engine move.
+# (assertions on) in build/sanitize, where `GARNOCK_SANITIZE=1 scripts/test.sh` builds it too,
+# builds the move referee, and plays random command lines into the program (scripts/soak.py),
+# failing on a signal, an error exit, a hang, an unexplained end or an illegal engine move.
 #
 #   scripts/soak.sh                     3000 lines, seed 1
 #   scripts/soak.sh --ci                400 lines, seed 1: the short run for CI
@@ -14,9 +14,8 @@ for a in "$@"; do
   if [ "$a" = --ci ]; then args+=(--count 400 --seed 1); else args+=("$a"); fi
 done
 bash scripts/setup.sh
-dir=build/soak
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARNOCK_SANITIZE=ON -DGARNOCK_TESTS=OFF \
-  -DGARNOCK_BENCH=OFF >/dev/null
+dir=build/sanitize
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARNOCK_SANITIZE=ON -DGARNOCK_BENCH=OFF >/dev/null
 cmake --build "$dir" -j4 --target garnock >/dev/null
 # The referee uses only the board and notation code, built without sanitizers.
 referee_sources=(scripts/soak_check.cpp src/board/*.cpp src/notation/*.cpp)
