@@ -1,6 +1,7 @@
 // The POSIX forms of the operating-system services.
 #include "platform/platform.h"
 
+#include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/select.h>
@@ -48,4 +49,7 @@ void make_streams_unbuffered()
     // Input stays unbuffered too, so that select sees every byte the reader has not taken.
     setvbuf(stdin, nullptr, _IONBF, 0);
     setvbuf(stdout, nullptr, _IONBF, 0);
+    // A reader of the replies that goes away (a front end that died) must make the writes
+    // fail, not end the program: it ends as usual when its input ends.
+    signal(SIGPIPE, SIG_IGN);
 }

@@ -329,3 +329,38 @@ TEST(Program, DumpPawnsWritesOneLineOfPawnsPerPosition)
 }
 
 }  // namespace
+
+namespace {
+
+// A reader of the replies that has gone away must not end the program by a signal: the
+// writes fail, and the program ends as usual at the end of its input.
+TEST(Program, RepliesToAClosedReaderDoNotEndTheProgram)
+{
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        execl(GARNOCK_BIN, GARNOCK_BIN, (char*)nullptr);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(out[0]);  // nobody reads the replies
+    const std::string script = "help\nprotover 2\nperft 3\n";
+    ASSERT_EQ(write(in[1], script.data(), script.size()), ssize_t(script.size()));
+    close(in[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
+}  // namespace
