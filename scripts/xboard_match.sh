@@ -9,7 +9,7 @@
 #   ENGINE            the first engine: a path or command (default build/release/garnock,
 #                     brought up to date with the release configuration first)
 #   --games N         number of games, colours alternating (default 2)
-#   --tc SPEC         time control: MOVES/MINUTES (40/1: 40 moves in 1 minute), MINUTES+INC
+#   --tc TC           time control: MOVES/MINUTES (40/1: 40 moves in 1 minute), MINUTES+INC
 #                     (1+1: 1 minute plus 1 s a move), or MINUTES (whole game); MINUTES may be
 #                     written M:SS (default 40/1)
 #   --opponent NAME   fairymax (default), phalanx, or any xboard engine command

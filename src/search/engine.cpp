@@ -61,12 +61,7 @@ void Search_Engine::reset() {
     std::memset(static_cast<void*>(tt), 0, tt_size * sizeof(TT_Entry));
     rt.clear();
 
-    std::memset(history, 0, sizeof history);
-    std::memset(mate_history, 0, sizeof mate_history);
-    history_max = mate_history_max = 0;
-    std::memset(static_cast<void*>(killers), 0, sizeof killers);
-    std::memset(static_cast<void*>(killers2), 0, sizeof killers2);
-    std::memset(static_cast<void*>(mate_killers), 0, sizeof mate_killers);
+    age_ordering_tables(true);  // history, killers and mate killers cleared
     std::memset(static_cast<void*>(current_line), 0, sizeof current_line);
     root_best = NULL_MOVE;
     root_best_score = 0;
