@@ -47,7 +47,8 @@ done
 [ -n "$time_s$runs" ] || time_s=60
 
 bash scripts/setup.sh
-if ! command -v clang++ >/dev/null; then
+if ! command -v clang++ >/dev/null ||
+   ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
   # libFuzzer's runtime comes in the compiler-rt package, which clang only recommends.
   echo "fuzz.sh: installing clang" >&2
   sudo=""
