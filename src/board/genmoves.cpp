@@ -224,24 +224,29 @@ bitboard Board::get_attacks(Color c) const {
 Move Board::least_valuable_capture(Coord s) const {
     Color us = to_move;
     bitboard own = us == WHITE ? white : black;
-    Kind cap = kind_on(*this, s);
     // the pawns that could take on s stand where an enemy pawn on s would attack
     bitboard p = pawn_attacks[invert(us)][s] & pawns & own;
     if (p) {
         // White tries s - 7 before s - 9, Black s + 7 before s + 9
         Coord from = us == WHITE ? Coord(63 - __builtin_clzll(p)) : lowest_square(p);
-        return make_move(from, s, us, PAWN, cap);
+        return make_move(from, s, us, PAWN, kind_on(*this, s));
     }
     bitboard a = knight_attacks[s] & knights & own;
-    if (a) return make_move(lowest_square(a), s, us, KNIGHT, cap);
-    a = bishop_attacks_from(s) & bishops & own;
-    if (a) return make_move(lowest_square(a), s, us, BISHOP, cap);
-    a = rook_attacks_from(s) & rooks & own;
-    if (a) return make_move(lowest_square(a), s, us, ROOK, cap);
-    a = queen_attacks_from(s) & queens & own;
-    if (a) return make_move(lowest_square(a), s, us, QUEEN, cap);
+    if (a) return make_move(lowest_square(a), s, us, KNIGHT, kind_on(*this, s));
+    // Most exchanges end for want of an attacker: the sliders' lookups run only when one
+    // stands on a line through s, and each line is looked up once for bishops, rooks and queens.
+    const bitboard diagonal = (bishops | queens) & own & bishop_rays[s];
+    const bitboard straight = (rooks | queens) & own & rook_rays[s];
+    const bitboard diagonal_attacks = diagonal ? bishop_attacks_from(s) : 0;
+    a = diagonal_attacks & bishops & own;
+    if (a) return make_move(lowest_square(a), s, us, BISHOP, kind_on(*this, s));
+    const bitboard straight_attacks = straight ? rook_attacks_from(s) : 0;
+    a = straight_attacks & rooks & own;
+    if (a) return make_move(lowest_square(a), s, us, ROOK, kind_on(*this, s));
+    a = (diagonal_attacks | straight_attacks) & queens & own;
+    if (a) return make_move(lowest_square(a), s, us, QUEEN, kind_on(*this, s));
     a = king_attacks[s] & kings & own;
-    if (a) return make_move(lowest_square(a), s, us, KING, cap);
+    if (a) return make_move(lowest_square(a), s, us, KING, kind_on(*this, s));
     return NULL_MOVE;
 }
 

@@ -92,13 +92,27 @@ void apply_fast_capture(Board& b, const Move& m) {
 }
 
 Score Search_Engine::see_inner(Board& b, const Move& m) const {
-    if ((b.kings & (b.to_move == WHITE ? b.white : b.black)) == 0) return -INFINITE_SCORE;
-    assert(m.get_capture() >= PAWN && m.get_capture() <= KING);
-    Score gain = PIECE_VALUE[m.get_capture()];
-    apply_fast_capture(b, m);
-    Move lvc = b.least_valuable_capture(m.to);
-    if (lvc == NULL_MOVE) return gain;
-    return gain - std::max(0, see_inner(b, lvc));
+    // Played out on b as a list of gains, then folded back from the last capture: each side
+    // stops the exchange where going on would lose. A side whose king has gone ends it.
+    Score gains[72];  // every capture takes a piece off the board, so 64 steps at most
+    int n = 0;
+    const Coord to = m.to;
+    Move next = m;
+    for (;;) {
+        if ((b.kings & (b.to_move == WHITE ? b.white : b.black)) == 0) {
+            gains[n++] = -INFINITE_SCORE;
+            break;
+        }
+        assert(next.get_capture() >= PAWN && next.get_capture() <= KING);
+        gains[n++] = PIECE_VALUE[next.get_capture()];
+        apply_fast_capture(b, next);
+        next = b.least_valuable_capture(to);
+        if (next == NULL_MOVE) break;
+        assert(n < 72);
+    }
+    Score v = gains[--n];
+    while (n > 0) v = gains[--n] - std::max(0, v);
+    return v;
 }
 
 void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
