@@ -204,46 +204,6 @@ void Board::set_castle_right(int i, bool on) {
     if (was != on) hash ^= castle_keys[i];
 }
 
-bitboard& Board::color_to_board(Color c) {
-    switch (c) {
-        case WHITE: return white;
-        case BLACK: return black;
-        default: assert(0); return white;
-    }
-}
-
-bitboard Board::color_to_board(Color c) const {
-    switch (c) {
-        case WHITE: return white;
-        case BLACK: return black;
-        default: assert(0); return 0;
-    }
-}
-
-bitboard& Board::kind_to_board(Kind k) {
-    switch (k) {
-        case PAWN: return pawns;
-        case ROOK: return rooks;
-        case KNIGHT: return knights;
-        case BISHOP: return bishops;
-        case QUEEN: return queens;
-        case KING: return kings;
-        default: assert(0); return kings;
-    }
-}
-
-bitboard Board::kind_to_board(Kind k) const {
-    switch (k) {
-        case PAWN: return pawns;
-        case ROOK: return rooks;
-        case KNIGHT: return knights;
-        case BISHOP: return bishops;
-        case QUEEN: return queens;
-        case KING: return kings;
-        default: assert(0); return 0;
-    }
-}
-
 hash_t Board::compute_hash() const {
     hash_t h = to_move == WHITE ? side_key : 0;
     if (white_can_castle_queenside) h ^= castle_keys[0];

@@ -213,10 +213,26 @@ struct Board {
     Kind get_kind(Coord idx) const;
     void set_color(Color c);
     void set_castle_right(int i, bool on);
-    bitboard& color_to_board(Color c);
-    bitboard color_to_board(Color c) const;
-    bitboard& kind_to_board(Kind k);
-    bitboard kind_to_board(Kind k) const;
+    bitboard& color_to_board(Color c) {
+        assert(c == WHITE || c == BLACK);
+        return c == WHITE ? white : black;
+    }
+    bitboard color_to_board(Color c) const {
+        assert(c == WHITE || c == BLACK);
+        return c == WHITE ? white : black;
+    }
+    bitboard& kind_to_board(Kind k) {
+        switch (k) {
+            case PAWN: return pawns;
+            case ROOK: return rooks;
+            case KNIGHT: return knights;
+            case BISHOP: return bishops;
+            case QUEEN: return queens;
+            case KING: return kings;
+            default: assert(0); return kings;
+        }
+    }
+    bitboard kind_to_board(Kind k) const { return const_cast<Board*>(this)->kind_to_board(k); }
     hash_t compute_hash() const;
     uint8_t flags() const;  // the eight castling bits, lowest first
 
@@ -228,7 +244,16 @@ struct Board {
     void gen_all(Move_Vector& out) const;
     void gen_captures(Move_Vector& out) const;
     void gen_promotions(Move_Vector& out) const;
-    bitboard get_pawn_attacks(Color c) const;
+    bitboard get_pawn_attacks(Color c) const {
+        assert(c == WHITE || c == BLACK);
+        constexpr bitboard FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
+        if (c == WHITE) {
+            bitboard p = pawns & white;
+            return ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9);
+        }
+        bitboard p = pawns & black;
+        return ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
+    }
     bool is_attacked(Coord s, Color by) const;
     bool in_check(Color c) const;
     bitboard get_attacks(Color c) const;

@@ -194,20 +194,6 @@ void Board::gen_promotions(Move_Vector& out) const {
     }
 }
 
-bitboard Board::get_pawn_attacks(Color c) const {
-    switch (c) {
-        case WHITE: {
-            bitboard p = pawns & white;
-            return ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9);
-        }
-        case BLACK: {
-            bitboard p = pawns & black;
-            return ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
-        }
-        default: assert(0); return 0;
-    }
-}
-
 bool Board::has_both_kings() const { return (kings & white) && (kings & black); }
 
 bitboard Board::get_attacks(Color c) const {

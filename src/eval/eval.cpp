@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 
-const int Eval::king_tropism[8] = {0, 8, 7, 6, 5, 4, 3, 0};
-
 // Laid out like the piece-square tables: first row White's eighth rank, Black's first.
 const int Eval::knight_outpost_table[64] = {
     0, 0, 0, 0, 0, 0, 0, 0,  //
@@ -39,11 +37,34 @@ inline bitboard bishop_attacks(const Board& b, int s) {
            diag_135_attacks[s][(b.occupied_135 >> diag_shifts_135[s]) & 0xFF];
 }
 
-inline int king_distance(int a, int b) {
-    int df = std::abs((a & 7) - (b & 7));
-    int dr = std::abs((a >> 3) - (b >> 3));
+constexpr int king_distance(int a, int b) {
+    int df = (a & 7) - (b & 7), dr = (a >> 3) - (b >> 3);
+    df = df < 0 ? -df : df;
+    dr = dr < 0 ? -dr : dr;
     return df > dr ? df : dr;
 }
+
+// The tropism bonus of a piece on s towards a king on k, for every pair of squares: the
+// mobility term asks for it once per piece.
+struct Tropism_Table {
+    int8_t bonus[64][64];
+    constexpr Tropism_Table() : bonus() {
+        for (int s = 0; s < 64; s++)
+            for (int k = 0; k < 64; k++) bonus[s][k] = int8_t(Eval::king_tropism[king_distance(s, k)]);
+    }
+};
+constexpr Tropism_Table tropism_table;
+
+// One bit per file that holds a pawn of the given set.
+inline unsigned occupied_files(bitboard pawns) {
+    pawns |= pawns >> 32;
+    pawns |= pawns >> 16;
+    pawns |= pawns >> 8;
+    return unsigned(pawns & 0xFF);
+}
+
+// The files as a byte spread back to whole files of the board.
+inline bitboard file_mask(unsigned files) { return (files & 0xFF) * FILE_A; }
 
 inline int table_index(int s, Color c) { return c == WHITE ? s ^ 56 : s; }
 
@@ -78,8 +99,8 @@ void Eval::fill_counts() {
         major_count[c] = n[ROOK] + n[QUEEN];
         minor_count[c] = n[KNIGHT] + n[BISHOP];
     }
-    for (int f = 0; f < 8; f++)
-        rook_files[f] = b.pawn_file_counts[WHITE][f] > 0 || b.pawn_file_counts[BLACK][f] == 0;
+    // a file where White has a pawn or Black has none
+    rook_files = file_mask(occupied_files(b.pawns & b.white) | ~occupied_files(b.pawns & b.black));
 }
 
 bool Eval::cannot_win(Color c) const {
@@ -97,12 +118,13 @@ int Eval::mobility(Color c) const {
     const bitboard enemy_kings = b.kings & b.color_to_board(invert(c));
     // Without an enemy king (outside the evaluation's contract) the tropism term is dropped.
     const int king = enemy_kings ? lowest_square(enemy_kings) : -1;
+    const int8_t* tropism = king >= 0 ? tropism_table.bonus[king] : nullptr;
     int score = 0;
 
     auto add = [&](int s, bitboard attacks, int weight) {
         bitboard a = attacks & ~own;
         score += weight * popcount(a) + popcount(a & enemy_half);
-        if (king >= 0) score += king_tropism[king_distance(s, king)];
+        if (tropism) score += tropism[s];
     };
     for (bitboard x = b.rooks & own; x; x &= x - 1) {
         int s = lowest_square(x);
@@ -172,10 +194,7 @@ int Eval::bishops(Color c) const {
 }
 
 int Eval::rook_bonus(Color c) const {
-    bitboard flagged = 0;
-    for (int f = 0; f < 8; f++)
-        if (rook_files[f]) flagged |= FILE_A << f;
-    return 5 * popcount(b.rooks & b.color_to_board(c) & flagged);
+    return 5 * popcount(b.rooks & b.color_to_board(c) & rook_files);
 }
 
 int Eval::piece_square() const {
@@ -187,6 +206,9 @@ int Eval::piece_square() const {
 }
 
 Score Eval::score() {
+    // The pawn term comes last; its slot is most likely far away in memory, so its fetch
+    // starts now and runs while the other terms are computed.
+    __builtin_prefetch(&pawn_hash_table.entries[b.pawn_hash % Pawn_Hash_Table::size]);
     fill_counts();
 
     bool white_lost = cannot_win(WHITE), black_lost = cannot_win(BLACK);

@@ -28,7 +28,7 @@ class Eval {
   public:
     static constexpr const int (&opening_piece_square_table)[6][64] = opening_psq_table;
     static constexpr const int (&endgame_piece_square_table)[6][64] = endgame_psq_table;
-    static const int king_tropism[8];
+    static constexpr int king_tropism[8] = {0, 8, 7, 6, 5, 4, 3, 0};
     static const int knight_outpost_table[64];
     static const int passed_connected_bonus[2][8];
     static const int passed_bonus[2][8];
@@ -57,13 +57,13 @@ class Eval {
     int king_shelter(Color c) const;
     int knight_outposts(Color c) const;
     int bishops(Color c) const;
-    int rook_bonus(Color c) const;  // 5 per rook on a file flagged in rook_files
+    int rook_bonus(Color c) const;  // 5 per rook on a file of rook_files
     int piece_square() const;       // the phase-blended piece-square sums, White minus Black
 
   private:
     const Board& b;
     Score alpha, beta;  // the caller's window: kept, not consulted
-    bool rook_files[8] = {};
+    bitboard rook_files = 0;  // the files where White has a pawn or Black has none
     int pawn_count[2] = {};
     int major_count[2] = {};
     int minor_count[2] = {};
