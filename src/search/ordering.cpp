@@ -91,24 +91,113 @@ void apply_fast_capture(Board& b, const Move& m) {
     b.to_move = other;
 }
 
-Score Search_Engine::see_inner(Board& b, const Move& m) const {
-    // Played out on b as a list of gains, then folded back from the last capture: each side
-    // stops the exchange where going on would lose. A side whose king has gone ends it.
+namespace {
+
+// The exchange on one square, played on the occupancies alone: a capture lifts its piece off
+// its square (opening the lines behind it), and the square itself never needs updating
+// because no attack set contains its own square.
+struct Exchange {
+    const Board& b;
+    const Coord s;
+    bitboard occupied, occupied_45, occupied_90, occupied_135;
+    bitboard gone = 0;
+    bitboard candidates;  // every piece that stands where it could ever reach s
+
+    Exchange(const Board& board, Coord square)
+        : b(board), s(square), occupied(b.occupied), occupied_45(b.occupied_45),
+          occupied_90(b.occupied_90), occupied_135(b.occupied_135) {
+        candidates = (pawn_attacks[BLACK][s] & b.pawns & b.white) |
+                     (pawn_attacks[WHITE][s] & b.pawns & b.black) | (knight_attacks[s] & b.knights) |
+                     (king_attacks[s] & b.kings) | (rook_rays[s] & (b.rooks | b.queens)) |
+                     (bishop_rays[s] & (b.bishops | b.queens));
+    }
+
+    void lift(Coord from) {
+        occupied &= ~masks_0[from];
+        occupied_45 &= ~masks_45[from];
+        occupied_90 &= ~masks_90[from];
+        occupied_135 &= ~masks_135[from];
+        gone |= masks_0[from];
+    }
+    void land(Coord to) {
+        occupied |= masks_0[to];
+        occupied_45 |= masks_45[to];
+        occupied_90 |= masks_90[to];
+        occupied_135 |= masks_135[to];
+    }
+
+    // The least valuable piece of side c that attacks s, in the order and with the choice
+    // among equals of Board::least_valuable_capture.
+    bool attacker(Color c, Coord& from, Kind& kind) const {
+        const bitboard own = (c == WHITE ? b.white : b.black) & ~gone;
+        if (!(candidates & own)) return false;
+        bitboard a = pawn_attacks[invert(c)][s] & b.pawns & own;
+        if (a) {
+            from = c == WHITE ? Coord(63 - __builtin_clzll(a)) : lowest_square(a);
+            kind = PAWN;
+            return true;
+        }
+        if ((a = knight_attacks[s] & b.knights & own)) return found(a, KNIGHT, from, kind);
+        const bitboard diagonal = (b.bishops | b.queens) & own & bishop_rays[s];
+        const bitboard straight = (b.rooks | b.queens) & own & rook_rays[s];
+        const bitboard diagonal_attacks =
+            diagonal ? diag_45_attacks[s][(occupied_45 >> diag_shifts_45[s]) & 0xFF] |
+                           diag_135_attacks[s][(occupied_135 >> diag_shifts_135[s]) & 0xFF]
+                     : 0;
+        if ((a = diagonal_attacks & b.bishops & own)) return found(a, BISHOP, from, kind);
+        const bitboard straight_attacks =
+            straight ? rank_attacks[s][(occupied >> (s & 56)) & 0xFF] |
+                           file_attacks[s][(occupied_90 >> ((s & 7) * 8)) & 0xFF]
+                     : 0;
+        if ((a = straight_attacks & b.rooks & own)) return found(a, ROOK, from, kind);
+        if ((a = (diagonal_attacks | straight_attacks) & b.queens & own)) return found(a, QUEEN, from, kind);
+        if ((a = king_attacks[s] & b.kings & own)) return found(a, KING, from, kind);
+        return false;
+    }
+    static bool found(bitboard a, Kind k, Coord& from, Kind& kind) {
+        from = lowest_square(a);
+        kind = k;
+        return true;
+    }
+};
+
+}  // namespace
+
+Score Search_Engine::see_inner(const Board& b, const Move& m) const {
+    // The captures are played out as a list of gains and folded back from the last one: each
+    // side stops the exchange where going on would lose. A side whose king has been taken
+    // ends it, with a score that the fold turns into nothing.
+    bool has_king[2] = {(b.kings & b.white) != 0, (b.kings & b.black) != 0};
+    Color side = b.to_move;
+    if (!has_king[side]) return -INFINITE_SCORE;
+    assert(m.get_capture() >= PAWN && m.get_capture() <= KING);
+
     Score gains[72];  // every capture takes a piece off the board, so 64 steps at most
     int n = 0;
-    const Coord to = m.to;
-    Move next = m;
-    for (;;) {
-        if ((b.kings & (b.to_move == WHITE ? b.white : b.black)) == 0) {
+    Exchange x(b, m.to);
+    gains[n++] = PIECE_VALUE[m.get_capture()];
+    if (m.get_capture() == KING) has_king[invert(side)] = false;
+    x.lift(m.from);
+    if (m.en_passant) {
+        x.land(m.to);
+        x.lift(Coord(side == WHITE ? b.en_passant - 8 : b.en_passant + 8));
+    }
+    Kind on_square = m.get_kind();
+    side = invert(side);
+
+    Coord from;
+    Kind kind;
+    while (x.attacker(side, from, kind)) {
+        if (!has_king[side]) {
             gains[n++] = -INFINITE_SCORE;
             break;
         }
-        assert(next.get_capture() >= PAWN && next.get_capture() <= KING);
-        gains[n++] = PIECE_VALUE[next.get_capture()];
-        apply_fast_capture(b, next);
-        next = b.least_valuable_capture(to);
-        if (next == NULL_MOVE) break;
         assert(n < 72);
+        gains[n++] = PIECE_VALUE[on_square];
+        if (on_square == KING) has_king[invert(side)] = false;
+        x.lift(from);
+        on_square = kind;
+        side = invert(side);
     }
     Score v = gains[--n];
     while (n > 0) v = gains[--n] - std::max(0, v);
@@ -142,8 +231,7 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
             continue;
         }
         if (m.is_capture()) {
-            Board copy = b;
-            Score s = see_inner(copy, m);
+            Score s = see_inner(b, m);
             if (recapture_ply && int(m.to) == last_to) {
                 keys[i] = s + 50000;
                 continue;

@@ -110,10 +110,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
         if (!pawn_push && e == 0 && !in_check && !gives_check && !raised &&
             m.get_promote() == NULL_KIND && depth <= 3) {
             Score see = 0;
-            if (m.is_capture()) {
-                Board copy = b;
-                see = see_inner(copy, m);
-            }
+            if (m.is_capture()) see = see_inner(b, m);
             Score est = see + balance;
             if (depth == 1) {
                 if (est + 300 < alpha) {
@@ -200,8 +197,7 @@ Score Search_Engine::quiescence(const Board& b, Score alpha, Score beta) {
         if (m.en_passant) {
             key = 100;
         } else if (m.is_capture()) {
-            Board copy = b;
-            key = see_inner(copy, m);
+            key = see_inner(b, m);
         } else {
             key = 0;
         }

@@ -167,7 +167,7 @@ class Search_Engine {
     void tt_store_root(const Board& b, int depth, const Move& m, Score score);
 
     // Exchange evaluation and ordering
-    Score see_inner(Board& b, const Move& m) const;
+    Score see_inner(const Board& b, const Move& m) const;
     void order_moves(const Board& b, int ply, Move_Vector& moves);
     void collect_fail_high(int ply, const Move& m, Score score, int depth);
     void update_history(int depth, int ply, const Move& m, Score score);
