@@ -2,6 +2,7 @@
 // the build picks which.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 int64_t now_ms();       // wall clock
@@ -12,3 +13,6 @@ bool input_pending(int fd, bool xboard);
 void sleep_ms(int ms);
 bool stdin_is_terminal();
 void make_streams_unbuffered();
+// Asks for large pages behind a big table that is probed at random, before its pages are first
+// touched: one page-table entry then covers megabytes instead of four kilobytes. Only advice.
+void advise_large_pages(void* p, std::size_t bytes);

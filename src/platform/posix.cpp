@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/time.h>
@@ -52,4 +53,18 @@ void make_streams_unbuffered()
     // A reader of the replies that goes away (a front end that died) must make the writes
     // fail, not end the program: it ends as usual when its input ends.
     signal(SIGPIPE, SIG_IGN);
+}
+
+void advise_large_pages(void* p, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    // madvise wants whole pages: the part of the table that starts and ends on a page.
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+    std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }

@@ -92,3 +92,8 @@ void make_streams_unbuffered()
     setvbuf(stdin, nullptr, _IONBF, 0);
     setvbuf(stdout, nullptr, _IONBF, 0);
 }
+
+// Large pages need a privilege that an ordinary account lacks; the tables use ordinary pages.
+void advise_large_pages(void*, std::size_t)
+{
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "eval/eval.h"
 #include "platform/platform.h"
 #include "search/search.h"
 
@@ -26,7 +27,11 @@ namespace {
 Search_Engine::Search_Engine() {
     static_assert((1048576 & (1048576 - 1)) == 0);
     assert((tt_size & (tt_size - 1)) == 0);
-    tt = new TT_Entry[tt_size]();
+    // Left unset here: reset() below zeroes the table, its first touch, after the advice.
+    tt = new TT_Entry[tt_size];
+    advise_large_pages(tt, tt_size * sizeof(TT_Entry));
+    // The pawn cache is probed as randomly; its zero pages are untouched until the first search.
+    advise_large_pages(pawn_hash_table.entries, sizeof pawn_hash_table.entries);
     // Room for a long game plus the deepest search path, so pushes never rehash.
     rt.reserve(1024);
     reset();
