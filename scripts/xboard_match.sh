@@ -18,14 +18,66 @@
 #                     in parallel with separate directories
 #   --ponder          let both engines think on the opponent's time (off by default)
 #   --timeout SECONDS give up on xboard after this long (default from the time control)
+#   --combine DIR...  play nothing: add up the scores of earlier matches (their summary.txt)
 #
-# Output: DIR/games.pgn, DIR/xboard.debug (all engine traffic), DIR/summary.txt. The exit status
-# is 0 when every game ended normally, 1 when any ended abnormally, 2 on a usage error.
+# Output: DIR/games.pgn, DIR/xboard.debug (all engine traffic), DIR/summary.txt. The summary
+# gives the score, the Elo difference with its 95% error margin and the likelihood that the
+# first engine is the stronger (LOS). The exit status is 0 when every game ended normally, 1
+# when any ended abnormally, 2 on a usage error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-usage() { sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+
+# The Elo difference of a score of W wins, L losses and D draws, its 95% error margin from the
+# spread of the game results, and the likelihood of superiority, as match runners print them.
+rating_lines() {
+  perl -e '
+    use strict; use warnings;
+    my ($w, $l, $d) = @ARGV;
+    my $n = $w + $l + $d;
+    exit 0 unless $n;
+    my $elo = sub { my $p = shift; $p <= 0 ? "-inf" : $p >= 1 ? "+inf" : -400 * log(1 / $p - 1) / log(10) };
+    my $p = ($w + $d / 2) / $n;
+    my $var = ($w * (1 - $p) ** 2 + $l * $p ** 2 + $d * (0.5 - $p) ** 2) / $n;
+    my $dev = 1.959964 * sqrt($var / $n);
+    my ($lo, $mid, $hi) = map { $elo->($_) } $p - $dev, $p, $p + $dev;
+    my $margin = ($lo =~ /inf/ || $hi =~ /inf/) ? "inf" : sprintf("%.1f", ($hi - $lo) / 2);
+    my $diff = $mid =~ /inf/ ? $mid : sprintf("%+.1f", $mid);
+    # The normal approximation of the chance that wins outnumber losses in the long run.
+    my $erf = sub {
+      my $x = shift; my $t = 1 / (1 + 0.3275911 * abs $x);
+      my $y = 1 - $t * (0.254829592 + $t * (-0.284496736 + $t * (1.421413741
+              + $t * (-1.453152027 + $t * 1.061405429)))) * exp(-$x * $x);
+      $x < 0 ? -$y : $y };
+    my $los = $w + $l ? 50 * (1 + $erf->(($w - $l) / sqrt(2 * ($w + $l)))) : 50;
+    printf "Elo difference: %s +/- %s (95%%)\n", $diff, $margin;
+    printf "Likelihood of superiority: %.1f%%\n", $los;
+  ' "$@"
+}
+
+# --combine: the scores of several match directories, added up and rated together.
+if [ "${1:-}" = --combine ]; then
+  shift
+  [ $# -gt 0 ] || { echo "xboard_match: --combine needs match directories" >&2; exit 2; }
+  w=0 l=0 d=0 name=""
+  for dir in "$@"; do
+    line=$(grep -m1 '^Score of ' "$dir/summary.txt" 2>/dev/null) ||
+      { echo "xboard_match: no score in $dir/summary.txt" >&2; exit 2; }
+    [[ $line =~ ^Score\ of\ (.*):\ .*\(\+([0-9]+)\ -([0-9]+)\ =([0-9]+)\) ]] ||
+      { echo "xboard_match: cannot read '$line'" >&2; exit 2; }
+    name=${BASH_REMATCH[1]}
+    w=$((w + BASH_REMATCH[2])) l=$((l + BASH_REMATCH[3])) d=$((d + BASH_REMATCH[4]))
+  done
+  n=$((w + l + d))
+  echo "Combined $# matches: $n games"
+  perl -e 'my ($name, $w, $l, $d) = @ARGV; my $n = $w + $l + $d;
+    printf "Score of %s: %s/%d (+%d -%d =%d)%s\n", $name, $w + $d / 2, $n, $w, $l, $d,
+      $n ? sprintf(", %.1f%%", 100 * ($w + $d / 2) / $n) : ""' "$name" "$w" "$l" "$d"
+  rating_lines "$w" "$l" "$d"
+  exit 0
+fi
 
 games=2
 tc=40/1
@@ -126,7 +178,15 @@ first_cmd=$(engine_command "$engine")
 second_cmd=$(engine_command "$opponent")
 first_name=$(engine_label "$engine")
 second_name=$(engine_label "$opponent")
-[ "$first_name" != "$second_name" ] || { first_name="$first_name 1"; second_name="$second_name 2"; }
+# Two builds of one engine go by their file names, or else by their places in the match.
+if [ "$first_name" = "$second_name" ]; then
+  first_base=$(basename "${first_cmd%% *}") second_base=$(basename "${second_cmd%% *}")
+  if [ "$first_base" != "$second_base" ]; then
+    first_name=$first_base second_name=$second_base
+  else
+    first_name="$first_name 1" second_name="$second_name 2"
+  fi
+fi
 first_prog=${first_cmd%% *}
 if [[ $first_prog == */* ]] && [ ! -x "$first_prog" ]; then
   echo "xboard_match: $first_prog is not an executable program" >&2
@@ -162,6 +222,7 @@ elapsed=$(( $(date +%s) - start ))
 # the first move), so the endings are read from its debug log, where every game ends with a
 # GameEnds entry; the PGN file keeps the moves of the others.
 touch "$pgn" "$debug"
+RATING_LINES="$(declare -f rating_lines); rating_lines \"\$@\"" \
 FIRST="$first_name" SECOND="$second_name" GAMES="$games" XBOARD_STATUS=$status perl -e '
   use strict; use warnings;
   my ($pgn_file, $debug_file, $xout_file) = @ARGV;
@@ -225,6 +286,7 @@ FIRST="$first_name" SECOND="$second_name" GAMES="$games" XBOARD_STATUS=$status p
   my $played = $w + $l + $d;
   printf "Score of %s: %s/%d (+%d -%d =%d)%s\n", $name{first}, $w + $d / 2, $played, $w, $l, $d,
     $played ? sprintf(", %.1f%%", 100 * ($w + $d / 2) / $played) : "";
+  print `bash -c "\$RATING_LINES" rating $w $l $d`;
   my $saved = () = $read->($pgn_file) =~ /^\[Event /mg;
   print "Games saved in the PGN file: $saved (games without a move are not saved)\n";
 
