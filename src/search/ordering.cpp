@@ -205,6 +205,12 @@ Score Search_Engine::see_inner(const Board& b, const Move& m) const {
 }
 
 void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
+    Sort_Key keys[256];
+    key_moves(b, ply, moves, keys);
+    for (int i = 0; i + 1 < moves.count; i++) pick_best(moves, keys, i);
+}
+
+void Search_Engine::key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* sort_keys) {
     int count = moves.count;
     if (count == 0) return;
     int32 keys[256];
@@ -270,19 +276,7 @@ void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
         }
     }
 
-    // Stable insertion sort, highest key first: equal keys keep generation order.
-    for (int i = 1; i < count; i++) {
-        int32 k = keys[i];
-        Move m = moves.moves[i];
-        int j = i - 1;
-        while (j >= 0 && keys[j] < k) {
-            keys[j + 1] = keys[j];
-            moves.moves[j + 1] = moves.moves[j];
-            j--;
-        }
-        keys[j + 1] = k;
-        moves.moves[j + 1] = m;
-    }
+    for (int i = 0; i < count; i++) sort_keys[i] = sort_key(keys[i], i);
 }
 
 void Search_Engine::collect_fail_high(int ply, const Move& m, Score score, int depth) {

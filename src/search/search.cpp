@@ -80,7 +80,8 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
 
     Move_Vector moves;
     b.gen_all(moves);
-    order_moves(b, ply, moves);
+    Sort_Key keys[256];
+    key_moves(b, ply, moves, keys);
     if (moves.count == 0) return in_check ? ply - MATE : 0;
 
     const Score balance = b.material[us] - b.material[invert(us)];
@@ -90,6 +91,7 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     const int count = moves.count;
 
     for (int j = 0; j < count; j++) {
+        pick_best(moves, keys, j);
         const Move m = moves.moves[j];
         current_line[ply] = m;
         Board child = b;
@@ -190,7 +192,7 @@ Score Search_Engine::quiescence(const Board& b, Score alpha, Score beta) {
     const int count = moves.count;
     if (count == 0) return alpha;
 
-    int32 keys[256];
+    Sort_Key keys[256];
     for (int i = 0; i < count; i++) {
         const Move& m = moves.moves[i];
         int32 key;
@@ -202,26 +204,21 @@ Score Search_Engine::quiescence(const Board& b, Score alpha, Score beta) {
             key = 0;
         }
         if (!m.is_capture() && m.get_promote() == QUEEN) key += 875;
-        // Insert in place, highest first; equal keys keep generation order.
-        int j = i - 1;
-        Move mv = m;
-        while (j >= 0 && keys[j] < key) {
-            keys[j + 1] = keys[j];
-            moves.moves[j + 1] = moves.moves[j];
-            j--;
-        }
-        keys[j + 1] = key;
-        moves.moves[j + 1] = mv;
+        keys[i] = sort_key(key, i);
     }
 
-    if (keys[0] < 0) {
+    pick_best(moves, keys, 0);
+    if (key_of(keys[0]) < 0) {
         qpv_hist[0] += 1;
         return alpha;
     }
 
     int i = 0;
     for (; i < count; i++) {
-        if (i > 0 && keys[i] < 0) break;
+        if (i > 0) {
+            pick_best(moves, keys, i);
+            if (key_of(keys[i]) < 0) break;
+        }
         Board child = b;
         if (!child.apply(moves.moves[i])) continue;
         Score v = -quiescence(child, -beta, -alpha);

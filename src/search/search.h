@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <new>
+#include <utility>
 
 #include <boost/functional/hash.hpp>
 #include <boost/unordered_map.hpp>
@@ -95,6 +96,25 @@ typedef boost::unordered_map<hash_t, int32, boost::hash<hash_t>, std::equal_to<h
                              Pool_Allocator<std::pair<const hash_t, int32>>>
     Repetition_Map;
 
+// An ordering key joined with the move's place in the list: the highest key comes first and,
+// among equal keys, the move generated first, so that taking the best one at a time gives
+// exactly the order of a stable sort.
+typedef uint64_t Sort_Key;
+inline Sort_Key sort_key(int32 key, int index) {
+    return uint64_t(uint32_t(key) ^ 0x80000000u) << 32 | uint32_t(255 - index);
+}
+inline int32 key_of(Sort_Key k) { return int32(uint32_t(k >> 32) ^ 0x80000000u); }
+
+// Brings the best of moves[i..count) to place i. Most nodes end after a move or two, so the
+// list is never sorted in full.
+inline void pick_best(Move_Vector& moves, Sort_Key* keys, int i) {
+    int best = i;
+    for (int j = i + 1; j < moves.count; j++)
+        if (keys[j] > keys[best]) best = j;
+    std::swap(keys[i], keys[best]);
+    std::swap(moves.moves[i], moves.moves[best]);
+}
+
 class Search_Engine;
 
 // The one seam through which a running search consults the session that owns it. With no
@@ -169,6 +189,9 @@ class Search_Engine {
     // Exchange evaluation and ordering
     Score see_inner(const Board& b, const Move& m) const;
     void order_moves(const Board& b, int ply, Move_Vector& moves);
+    // The ordering keys of order_moves, one per move, as Sort_Key values; the search takes
+    // its moves one at a time with pick_best, in the order order_moves would give them.
+    void key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* keys);
     void collect_fail_high(int ply, const Move& m, Score score, int depth);
     void update_history(int depth, int ply, const Move& m, Score score);
     // Start-of-search treatment of the ordering tables: cleared when pondering, else aged.
