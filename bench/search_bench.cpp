@@ -3,10 +3,12 @@
 // and quiescence nodes, and the time per iteration is the time to reach that depth.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <iostream>
 #include <streambuf>
 
 #include "board/board.h"
+#include "eval/eval.h"
 #include "search/search.h"
 
 namespace {
@@ -63,6 +65,11 @@ uint64_t search_all(benchmark::State& state, int depth, double* ms_at_depth) {
     Null_Buffer sink;
     std::streambuf* saved = std::cout.rdbuf(&sink);
     uint64_t total = 0;
+    // The pawn cache outlives searches and what it holds steers them, so every run starts it
+    // empty: each run then searches the same trees, however many runs the timing asks for.
+    state.PauseTiming();
+    std::fill(std::begin(pawn_hash_table.entries), std::end(pawn_hash_table.entries), Pawn_Hash_Entry{});
+    state.ResumeTiming();
     for (const Board& b : f.boards) {
         state.PauseTiming();  // clearing the 24 MB table is set-up, not search
         f.engine->reset();
