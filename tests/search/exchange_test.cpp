@@ -1,0 +1,71 @@
+// The exchange evaluation against its definition: the recursive play-out on a copy of the
+// board with apply_fast_capture and least_valuable_capture, over every capture of many
+// positions (random games, plus crowded and x-ray-rich ones).
+#include <random>
+
+#include "helpers.h"
+
+namespace {
+
+constexpr Score PIECE_VALUE[6] = {100, 500, 325, 325, 975, 0};
+
+Score exchange_by_definition(Board& b, const Move& m) {
+    if ((b.kings & (b.to_move == WHITE ? b.white : b.black)) == 0) return -INFINITE_SCORE;
+    Score gain = PIECE_VALUE[m.get_capture()];
+    apply_fast_capture(b, m);
+    Move lvc = b.least_valuable_capture(m.to);
+    if (lvc == NULL_MOVE) return gain;
+    return gain - std::max(0, exchange_by_definition(b, lvc));
+}
+
+int compare_every_capture(const Search_Engine& engine, const Board& b) {
+    Move_Vector moves;
+    b.gen_all(moves);
+    int compared = 0;
+    for (int i = 0; i < moves.count; i++) {
+        const Move& m = moves.moves[i];
+        if (!m.is_capture()) continue;
+        Board copy = b;
+        EXPECT_EQ(engine.see_inner(b, m), exchange_by_definition(copy, m)) << b.to_fen() << " " << coord_text(m);
+        compared++;
+    }
+    return compared;
+}
+
+TEST(ExchangeEvaluation, AgreesWithThePlayOutOnEveryCaptureOfManyPositions) {
+    auto engine = make_engine();
+    int compared = 0;
+    const char* crowded[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+        "3q3k/3r4/3r4/8/3p4/2B1N3/3R4/3RQ1K1 w - - 0 1",      // batteries on the d-file
+        "7k/8/1b6/2q5/3p4/4B3/5Q2/6BK w - - 0 1",             // batteries on a diagonal
+        "4k3/8/8/2pP4/8/8/8/R3K3 w - c6 0 1",                 // en passant
+        "1k6/8/8/8/3r4/4P3/8/3RK3 b - - 0 1",                 // a king that takes back
+        "k7/8/8/3q4/2P1P3/3K4/8/8 b - - 0 1",                 // taking into a king's reach
+    };
+    for (const char* fen : crowded) compared += compare_every_capture(*engine, board_from(fen));
+
+    std::mt19937 rng(5489);
+    for (int game = 0; game < 60; game++) {
+        Board b = board_from(START_FEN);
+        for (int ply = 0; ply < 120; ply++) {
+            compared += compare_every_capture(*engine, b);
+            Move_Vector moves;
+            b.gen_all(moves);
+            std::vector<Move> legal;
+            for (int i = 0; i < moves.count; i++) {
+                Board child = b;
+                if (child.apply(moves.moves[i])) legal.push_back(moves.moves[i]);
+            }
+            if (legal.empty()) break;
+            // captures twice as likely, so that the games reach open and tactical positions
+            Move m = legal[rng() % legal.size()];
+            if (!m.is_capture()) m = legal[rng() % legal.size()];
+            b.apply(m);
+        }
+    }
+    EXPECT_GT(compared, 10000);
+}
+
+}  // namespace
