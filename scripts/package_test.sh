@@ -57,10 +57,20 @@ set -e
 [ $rc -eq 0 ] || [ $rc -eq 77 ] || fail "manual page"
 
 if command -v lintian >/dev/null; then
-  # Errors and warnings fail the check; informational notes are only shown.
-  report=$(lintian --info "$deb" 2>/dev/null || true)
+  # Errors and warnings fail the check; informational notes are only shown. Status 2 is
+  # lintian's own failure to run, not a finding.
+  set +e
+  report=$(lintian --info "$deb" 2>"$tmp/lintian.err")
+  rc=$?
+  set -e
   [ -n "$report" ] && echo "$report"
-  if grep -qE '^[EW]: ' <<<"$report"; then fail "lintian"; else echo "package_test: lintian: no errors or warnings"; fi
+  if [ $rc -ge 2 ]; then
+    fail "lintian did not run: $(cat "$tmp/lintian.err")"
+  elif [ $rc -ne 0 ] || grep -qE '^[EW]: ' <<<"$report"; then
+    fail "lintian"
+  else
+    echo "package_test: lintian: no errors or warnings"
+  fi
 else
   echo "package_test: SKIPPED lintian (not installed)"
 fi
