@@ -2,8 +2,16 @@
 # Builds the Debian package with CPack: build/garnock_<version>_<arch>.deb, from an optimised
 # build in build/package laid out as Debian wants it. Installs what is missing (Debian, as root
 # or with sudo). Prints the package's path.
+# --win32 also builds build/garnock-<version>-win32.zip: garnock-win32.exe and the README, for
+# Windows users (the cross build installs its own tools through scripts/win32_build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+win32=0
+case "${1:-}" in
+  "") ;;
+  --win32) win32=1 ;;
+  *) echo "usage: bash scripts/package.sh [--win32]" >&2; exit 2 ;;
+esac
 bash scripts/setup.sh </dev/null
 
 # dpkg-shlibdeps computes the dependencies from the binary; CPack finds ELF files with file(1).
@@ -31,3 +39,16 @@ cmake --build "$dir" -j"$(nproc)" >&2
 rm -f build/garnock_*.deb
 (cd "$dir" && cpack -G DEB >&2)
 ls build/garnock_*.deb
+
+if [ $win32 = 1 ]; then
+  bash scripts/win32_build.sh --target garnock-win32 >/dev/null
+  version=$(dpkg-deb -f build/garnock_*.deb Version)
+  zip=build/garnock-$version-win32.zip
+  stage=$(mktemp -d)
+  trap 'rm -rf "$stage"' EXIT
+  mkdir "$stage/garnock-$version"
+  cp build/win32/garnock-win32.exe README.md "$stage/garnock-$version/"
+  rm -f "$zip"
+  (cd "$stage" && cmake -E tar cf "$OLDPWD/$zip" --format=zip "garnock-$version")
+  echo "$zip"
+fi
