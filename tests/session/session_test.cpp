@@ -76,7 +76,7 @@ class Session_Test : public ::testing::Test {
     void SetUp() override
     {
         Session::out = std::tmpfile();
-        Session::board = Board::start_position();
+        Session::set_position(Board::start_position());
         Session::pv.clear();
         Session::engine->reset();
         Session::engine_color = BLACK;
