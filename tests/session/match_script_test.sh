@@ -38,7 +38,8 @@ case $case_name in
   disconnect) args=(--opponent "$engines/disconnector.sh" --tc 40/0:05)
     kind="time forfeit, hang or crash on move by disconnector.sh" ;;
   crash) args=(--opponent "$engines/crasher.sh" --tc 40/1) kind="crash or disconnect by crasher.sh" ;;
-  timeout) args=(--opponent fairymax --tc 40/1 --timeout 4) kind="unfinished (hang or time-out)" ;;
+  timeout) args=(--opponent "$engines/fairymax_quiet.sh" --tc 40/1 --timeout 4)
+    kind="unfinished (hang or time-out)" ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 
