@@ -329,3 +329,140 @@ TEST_F(Session_Test, PeekedLineIsTheNextLineAndIsTakenOnce)
     EXPECT_EQ(Session::next_line(), nullptr);
     std::fclose(Session::in);
 }
+
+namespace {
+
+struct Takeback_Case {
+    const char* name;
+    const char* fen;
+    std::vector<std::string> moves;
+    std::vector<std::string> takebacks;  // each "undo" takes one ply, each "remove" two
+};
+
+// Everything a takeback must restore, as it stood before each move.
+struct Snapshot {
+    Board board;
+    Repetition_Map rt;
+};
+
+void expect_restored(const Snapshot& s, const std::string& where)
+{
+    const Board& b = Session::board;
+    EXPECT_EQ(b.to_fen(), s.board.to_fen()) << where;
+    EXPECT_EQ(b.hash, s.board.hash) << where;
+    EXPECT_EQ(b.pawn_hash, s.board.pawn_hash) << where;
+    EXPECT_EQ(b.hash, b.compute_hash()) << where;
+    EXPECT_EQ(std::memcmp(&b, &s.board, sizeof b), 0) << where << ": some other field differs";
+    EXPECT_TRUE(Session::engine->rt == s.rt) << where << ": the repetition table differs";
+}
+
+TEST_F(Session_Test, TakebackRestoresThePositionAndTheRepetitionTable)
+{
+    const std::vector<Takeback_Case> cases = {
+        {"castling on both wings", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1",
+         {"e1g1", "e8c8"}, {"undo", "undo"}},
+        {"an en passant capture", "4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5", "e5d6"},
+         {"undo", "undo"}},
+        {"promotions, one of them capturing", "3r4/4P2k/8/8/8/8/1p6/4K3 w - - 0 1",
+         {"e7d8q", "b2b1n"}, {"remove"}},
+        {"captures in the opening", START_FEN, {"e2e4", "d7d5", "e4d5", "d8d5"},
+         {"remove", "undo", "undo"}},
+    };
+    for (const Takeback_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session::engine->reset();
+        ASSERT_TRUE(run(std::string("setboard ") + c.fen));
+        ASSERT_TRUE(run("force"));
+        std::vector<Snapshot> before;
+        for (const std::string& m : c.moves) {
+            before.push_back({Session::board, Session::engine->rt});
+            ASSERT_TRUE(run("usermove " + m));
+            ASSERT_NE(Session::board.hash, before.back().board.hash) << m << " was refused";
+        }
+        size_t played = before.size();
+        for (const std::string& t : c.takebacks) {
+            ASSERT_TRUE(run(t));
+            played -= t == "remove" ? 2 : 1;
+            expect_restored(before[played], "after " + t);
+        }
+    }
+    EXPECT_EQ(replies(), "");
+}
+
+TEST_F(Session_Test, TakebackStopsAtTheStartOfTheHistory)
+{
+    ASSERT_TRUE(run("force"));
+    ASSERT_TRUE(run("usermove e2e4"));
+    Snapshot after_e4 = {Session::board, Session::engine->rt};
+    ASSERT_TRUE(run("remove"));
+    expect_restored(after_e4, "remove with one move behind");
+    ASSERT_TRUE(run("undo"));
+    ASSERT_TRUE(run("undo"));
+    EXPECT_EQ(Session::board.to_fen(), START_FEN);
+    EXPECT_EQ(Session::engine->rt.size(), 0u);
+    EXPECT_EQ(replies(), "Error (fewer than two moves to take back): remove\n"
+                         "Error (no move to take back): undo\n");
+}
+
+TEST_F(Session_Test, ThreefoldRepetitionTakenBackNoLongerEndsTheGame)
+{
+    ASSERT_TRUE(run("force"));
+    // The position after g1f3 comes for the third time with the ninth move.
+    for (int i = 0; i < 2; i++)
+        for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"})
+            ASSERT_TRUE(run(std::string("usermove ") + m));
+    ASSERT_TRUE(run("usermove g1f3"));
+    Board third = Session::board;
+    EXPECT_EQ(Session::game_status(third), GAME_DRAW);
+    ASSERT_TRUE(run("undo"));
+    EXPECT_EQ(Session::engine->rt_count(third), 2);
+    EXPECT_EQ(Session::game_status(third), GAME_IN_PROGRESS);
+    EXPECT_EQ(Session::game_status(Session::board), GAME_IN_PROGRESS);
+    EXPECT_EQ(replies(), "1/2-1/2 {Draw}\n");
+}
+
+struct Waiting_Line_Case {
+    const char* line;
+    bool played;  // whether the stopped search's move is played
+};
+
+// The line that stops the engine's search decides whether its move is played: not when the
+// line takes moves back, as the front end's board does not hold that move.
+TEST_F(Session_Test, SearchStoppedByATakebackDoesNotPlayItsMove)
+{
+    const std::vector<Waiting_Line_Case> cases = {
+        {"remove", false}, {"undo", false}, {"UNDO", false}, {"ping 1", true}, {"force", true},
+    };
+    for (const Waiting_Line_Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(run("new"));
+        ASSERT_TRUE(run("level 40 5 0"));
+        ASSERT_TRUE(run("usermove e2e4"));
+        ASSERT_TRUE(run("hard"));
+        Board before = Session::board;
+        Time_Control clock = Session::engine->tc;
+        std::fclose(Session::out);
+        Session::out = std::tmpfile();
+        Session::in = file_with(std::string(c.line) + "\n");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Session::work();  // stops at its first check: a line is waiting
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Session::board.hash != before.hash, c.played);
+        EXPECT_EQ(replies().rfind("move ", 0) == 0, c.played) << replies();
+        Time_Control now = Session::engine->tc;
+        EXPECT_EQ(std::memcmp(&clock, &now, sizeof clock) == 0, !c.played)
+            << "the clock is charged exactly when the move is played";
+        if (!c.played)
+            EXPECT_EQ(Session::pv.count, 0) << "a variation of the stopped search is left to ponder on";
+        char* line = Session::next_line();
+        ASSERT_NE(line, nullptr);
+        EXPECT_STREQ(line, c.line) << "the waiting line must still come next";
+        std::free(line);
+        std::fclose(Session::in);
+        Session::in = stdin;
+    }
+}
+
+}  // namespace
