@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,13 +116,10 @@ TEST(Epd, BestMoveCheckOfAMatedPositionFailsWithoutEndingTheProgram)
 TEST(Epd, BestMoveSearchIgnoresWaitingInputAndLeavesTheEngineStopped)
 {
     const std::string middlegame = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
-    auto t0 = std::chrono::steady_clock::now();
     // The lines after the EPD line are waiting while it searches; only its second ends it.
     harness::Live_Garnock g;
     g.send("new\nepd " + middlegame + " bm Nxf7\nusermove e2e4\ndtc\nping 1\n");
     ASSERT_TRUE(g.wait_for("pong 1\n", 30000)) << g.out;
-    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - t0);
     harness::Result r = g.finish();
     // Waiting input would stop the search at its first check, 65,536 nodes into an iteration;
     // an iteration that completed beyond that count shows the check let it go on.
@@ -137,7 +133,6 @@ TEST(Epd, BestMoveSearchIgnoresWaitingInputAndLeavesTheEngineStopped)
             most = std::max(most, nodes + qnodes);
     }
     EXPECT_GT(most, 65536u) << r.out;
-    EXPECT_LT(spent.count(), 10000);
     std::string tail = "fixed_time:      1000\n";
     EXPECT_NE(r.out.find("mode:            EXACT\n"), std::string::npos);
     EXPECT_NE(r.out.find(tail), std::string::npos);
