@@ -73,6 +73,7 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::USERMOVE, 3, "USERMOVE", "<move>", "Make a move."},
     {Command::VARIANT, 3, "VARIANT", "", ""},
     {Command::XBOARD, 3, "XBOARD", "", "Put Garnock in Xboard mode."},
+    {Command::UCI, 3, "UCI", "", "Put Garnock in UCI mode."},
 };
 
 Command match_command(const std::string& word)
@@ -264,6 +265,8 @@ void dump_pgn()
 
 bool Session::execute(char* line)
 {
+    if (uci_mode())
+        return uci_execute(line);
     string_vector words = tokenize(line);
     if (words.empty())
         return true;
@@ -408,6 +411,9 @@ bool Session::execute(char* line)
     case Command::XBOARD:
         xboard = true;
         enter_xboard();
+        break;
+    case Command::UCI:
+        enter_uci();
         break;
     case Command::PROTOVER:
         print_features(out);
