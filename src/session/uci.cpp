@@ -20,9 +20,9 @@ bool active = false;
 bool debug = false;
 bool ponder_option = false;
 Session_Link* previous_link = nullptr;
-// A quarter of the usual stretch between checks: isready is answered within a few
-// milliseconds of search.
-constexpr uint64_t UCI_CHECK_INTERVAL = CHECK_INTERVAL / 4;
+// An eighth of the usual stretch between checks, so that isready is answered within a few
+// milliseconds of search; one more probe of the input per 8,192 nodes costs nothing visible.
+constexpr uint64_t UCI_CHECK_INTERVAL = CHECK_INTERVAL / 8;
 uint64_t previous_tt_size = 0;
 
 // The search in progress, for the lines that arrive while it runs.
