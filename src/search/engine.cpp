@@ -196,6 +196,8 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
 Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Score guess) {
     assert(pv.count == 0);
     nodes += 1;
+    // Only a node budget can fall due this early: the count starts again every iteration.
+    count_toward_check();
     // The aspiration search knows nothing of a root move filter, so a filtered root goes
     // straight to the full search of the moves it allows.
     const bool filtered = limits.root_moves.count > 0;
