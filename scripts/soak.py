@@ -413,7 +413,8 @@ class Soak:
 
     # ---- one engine process -------------------------------------------------------------
     def run_engine(self, budget):
-        if self.rng.random() < self.args.uci_share:
+        # Every few runs speak UCI, so that even a short soak covers both dialects.
+        if self.args.uci_every > 0 and self.stats["starts"] % self.args.uci_every == 1:
             return self.run_uci_engine(budget)
         eng = Engine(self.args.bin, self.env)
         self.stats["starts"] += 1
@@ -597,7 +598,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--timeout", type=float, default=60.0)
     ap.add_argument("--verbose", action="store_true", help="list what ended each program run")
-    ap.add_argument("--uci-share", type=float, default=0.3, help="share of program runs that speak UCI")
+    ap.add_argument("--uci-every", type=int, default=3,
+                    help="every Nth program run speaks UCI, the second run first (0: none)")
     sys.exit(Soak(ap.parse_args()).run())
 
 
