@@ -17,6 +17,7 @@
 #   --out DIR         output directory (default build/match/<date>-<pid>); run several matches
 #                     in parallel with separate directories
 #   --ponder          let both engines think on the opponent's time (off by default)
+#   --uci             run the first engine in UCI mode, through xboard's UCI adapter (polyglot)
 #   --timeout SECONDS give up on xboard after this long (default from the time control)
 #   --combine DIR...  play nothing: add up the scores of earlier matches (their summary.txt)
 #
@@ -28,7 +29,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-usage() { sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 # The Elo difference of a score of W wins, L losses and D draws, its 95% error margin from the
 # spread of the game results, and the likelihood of superiority, as match runners print them.
@@ -86,6 +87,7 @@ engine=""
 out=""
 ponder=false
 timeout_s=""
+uci=false
 while [ $# -gt 0 ]; do
   case "$1" in
     --games) games=${2:?}; shift 2 ;;
@@ -94,6 +96,7 @@ while [ $# -gt 0 ]; do
     --engine) engine=${2:?}; shift 2 ;;
     --out) out=${2:?}; shift 2 ;;
     --ponder) ponder=true; shift ;;
+    --uci) uci=true; shift ;;
     --timeout) timeout_s=${2:?}; shift 2 ;;
     -h|--help) usage ;;
     -*) echo "xboard_match: unknown option $1" >&2; usage ;;
@@ -128,6 +131,7 @@ base_s=$(( ${mins:-0} * 60 + secs ))
 need=()
 [ -x /usr/games/xboard ] || command -v xboard >/dev/null || need+=(xboard)
 command -v xvfb-run >/dev/null || need+=(xvfb xauth)
+! $uci || [ -x /usr/games/polyglot ] || command -v polyglot >/dev/null || need+=(polyglot)
 engine_package() {
   case "$1" in
     fairymax) [ -x /usr/games/fairymax ] || command -v fairymax >/dev/null || echo fairymax ;;
@@ -158,9 +162,10 @@ fi
 
 # The command xboard runs and the name the PGN carries for each side. phalanx runs without its
 # learning file, so that parallel matches do not share state.
+# fairymax 5.0b crashes now and then when its addresses are randomised, so it runs without.
 engine_command() {
   case "$1" in
-    fairymax) echo fairymax ;;
+    fairymax) if setarch -R true 2>/dev/null; then echo "setarch -R fairymax"; else echo fairymax; fi ;;
     phalanx) echo "phalanx -l-" ;;
     */*) [ -x "$1" ] && readlink -f "$1" || echo "$1" ;;
     *) echo "$1" ;;
@@ -187,6 +192,12 @@ if [ "$first_name" = "$second_name" ]; then
     first_name="$first_name 1" second_name="$second_name 2"
   fi
 fi
+# In UCI mode xboard puts its adapter (polyglot) between itself and the engine.
+first_uci=()
+if $uci; then
+  first_uci=(-fUCI)
+  first_name="$first_name UCI"
+fi
 first_prog=${first_cmd%% *}
 if [[ $first_prog == */* ]] && [ ! -x "$first_prog" ]; then
   echo "xboard_match: $first_prog is not an executable program" >&2
@@ -206,7 +217,7 @@ set +e
 # A fresh HOME keeps personal xboard settings out and lets matches run side by side.
 HOME=$out/home timeout "$timeout_s" xvfb-run -a -s "-screen 0 800x600x24" \
   xboard -noGUI -mg "$games" "${tc_args[@]}" \
-    -fcp "$first_cmd" -fd "$out/first" -fn "$first_name" \
+    -fcp "$first_cmd" -fd "$out/first" -fn "$first_name" ${first_uci[@]+"${first_uci[@]}"} \
     -scp "$second_cmd" -sd "$out/second" -sn "$second_name" \
     -sgf "$pgn" -debug -nameOfDebugFile "$debug" -engineDebugOutput 1 \
     -autoCallFlag true -testLegality true -testClaims true -ponderNextMove "$ponder" \
@@ -276,7 +287,11 @@ FIRST="$first_name" SECOND="$second_name" GAMES="$games" XBOARD_STATUS=$status p
     my $line = sprintf "game %d: %s (%s) vs %s: %s {%s}", $n, $name{first},
                        $white ? "White" : "Black", $name{second}, $res, $why;
     print "  $line\n";
-    if ($res eq "*") { push @abnormal, "$line: unfinished (hang or time-out)"; next }
+    # When the time-out below ends xboard, the engines die with it, and xboard may report
+    # the write to a dead engine before its own end: the game it cut off is unfinished.
+    my $cut_off = $ENV{XBOARD_STATUS} == 124 && $n == @endings
+                  && $why =~ /xboard exit|error (?:reading|writing)|exit|terminat|killed/i;
+    if ($res eq "*" || $cut_off) { push @abnormal, "$line: unfinished (hang or time-out)"; next }
     if ($res eq "1/2-1/2") { $d++ } elsif (($res eq "1-0") == $white) { $w++ } else { $l++ }
     # A game that ends by a fault is lost by the side at fault.
     my $loser = $res eq "1/2-1/2" ? ""

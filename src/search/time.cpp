@@ -64,15 +64,30 @@ void Search_Engine::check_deadline() {
     last_check = now;
     // The clock is read only every 65,536 nodes, so waiting for the deadline itself overruns
     // it by up to one stretch (tens of milliseconds, which a front end's fixed time per move
-    // does not forgive). Stop at the last check before it instead, leaving the next stretch
-    // room to take twice as long as this one.
-    if (now + 2 * stretch >= deadline) {
+    // does not forgive). With a fixed time, stop at the last check before it instead, leaving
+    // the next stretch room to take twice as long as this one.
+    const int64_t margin = fixed_time_search() ? 2 * stretch : 0;
+    if (now + margin >= deadline) {
         interrupted = true;
         throw 1;
     }
 }
 
+void Search_Engine::budget_check_point() {
+    if (limits.nodes == 0) return;
+    const uint64_t used = nodes_before_iteration + nodes + qnodes;
+    const uint64_t left = limits.nodes > used ? limits.nodes - used : 0;
+    next_check = std::min(next_check, nodes + qnodes + left);
+}
+
 void Search_Engine::check_interrupt() {
+    if (limits.nodes > 0) {
+        if (nodes_before_iteration + nodes + qnodes >= limits.nodes) {
+            interrupted = true;
+            throw 1;
+        }
+        budget_check_point();
+    }
     if (link)
         link->check_interrupt(*this);
     else

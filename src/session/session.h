@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "search/search.h"
@@ -21,6 +22,8 @@ enum class Command {
     TESTHASHING, GENMSTATS, GENPSQ, ACCEPTED, ANALYZE, BK, COMPUTER, DRAW, EASY, EDIT,
     HARD, HINT, ICS, NAME, NOPOST, OTIM, PAUSE, PING, POST, PROTOVER,
     QMARK, RANDOM, RATING, REJECTED, REMOVE, RESULT, RESUME, USERMOVE, VARIANT, XBOARD,
+    UNDO,
+    UCI,
 };
 
 struct Command_Row {
@@ -31,7 +34,7 @@ struct Command_Row {
     const char* help;
 };
 
-inline constexpr int COMMAND_COUNT = 60;
+inline constexpr int COMMAND_COUNT = 62;
 extern const Command_Row commands[COMMAND_COUNT];
 
 // The row whose name is the word upper-cased; only whole words match.
@@ -67,6 +70,10 @@ class Session {
     static bool ponder;
     static std::string prompt;
     static Search_Engine* engine;
+    // The positions before each move played since the history began, oldest first, so that
+    // a takeback restores a position instead of replaying the game. Every one of those moves
+    // was recorded in the repetition table.
+    static std::vector<Board> history;
 
     static void init();
     static void run();
@@ -79,6 +86,17 @@ class Session {
     static bool enter_xboard();
     static bool play_self();
     static bool level(const string_vector& args);
+
+    // Sets the board and begins its history there; the repetition table keeps what it holds.
+    // Every command that sets the board other than by playing a move goes through here.
+    static void set_position(const Board& b);
+    // Plays m, a legal move of the board, for either side: applies it and records the new
+    // position in the repetition table and the history.
+    static void play_move(const Move& m);
+    // Takes back the last `plies` moves, the repetition table with them; false, with nothing
+    // changed, when the history holds fewer. The engine's variation goes too: it belongs to
+    // a position that is gone.
+    static bool take_back(int plies);
     static void check_interrupt();
 
     // One line of lookahead. A search stopped by waiting input may need to see that line
@@ -97,3 +115,14 @@ class Session {
 
 // Whether a running search also stops for pending input (the EPD runner turns it off).
 extern bool poll_input;
+
+// The UCI dialect (uci.cpp). The UCI command enters it for the rest of the process: from then
+// on every line goes to uci_execute instead of the command table.
+bool uci_mode();
+// The handshake ("id", "option" lines, "uciok") and the switch of the session to UCI.
+void enter_uci();
+// One UCI command line; false for quit.
+bool uci_execute(const char* line);
+// Back to the console dialect with the options at their defaults, for fixtures that run many
+// sessions in one process.
+void leave_uci();

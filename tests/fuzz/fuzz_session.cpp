@@ -4,8 +4,18 @@
 // generators; EPD has its own target) and searches are held to a shallow depth.
 // Checked after every line: the board stays consistent; a user move either is rejected
 // without touching the board or the repetition table, or is a legal move; the engine's
-// idle step only ever plays a legal move, and none in a finished game.
+// idle step only ever plays a legal move, and none in a finished game; a takeback restores
+// the board and the repetition table as they were before the moves it takes back, or, with
+// too few moves behind it, changes nothing; after UNDO the engine is stopped.
+// An input whose first line is "uci" is a UCI session instead, read by the loop's own line
+// reader from a pipe, so that a search sees the lines behind it as it would in the program.
+// Checked after every line: the board stays consistent; a go answers exactly one bestmove,
+// legal in the position searched (0000 only when there is none), with a legal ponder move;
+// any other line answers none.
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,11 +69,180 @@ std::vector<std::string> pieces(const std::vector<std::string>& lines) {
     return out;
 }
 
+// Every field of two boards, one by one: a byte comparison would also see the padding, which
+// a copy need not carry over.
+bool same_fields(const Board& a, const Board& b) {
+    const bitboard x[] = {a.white, a.black, a.pawns, a.rooks, a.knights, a.bishops, a.queens,
+                          a.kings, a.occupied, a.occupied_45, a.occupied_90, a.occupied_135};
+    const bitboard y[] = {b.white, b.black, b.pawns, b.rooks, b.knights, b.bishops, b.queens,
+                          b.kings, b.occupied, b.occupied_45, b.occupied_90, b.occupied_135};
+    for (size_t i = 0; i < sizeof x / sizeof x[0]; i++)
+        if (x[i] != y[i])
+            return false;
+    for (int c = 0; c < 2; c++) {
+        if (a.material[c] != b.material[c] || a.psq_sums[c].opening != b.psq_sums[c].opening ||
+            a.psq_sums[c].endgame != b.psq_sums[c].endgame)
+            return false;
+        for (int k = 0; k < 6; k++)
+            if (a.piece_counts[c][k] != b.piece_counts[c][k])
+                return false;
+        for (int f = 0; f < 8; f++)
+            if (a.pawn_file_counts[c][f] != b.pawn_file_counts[c][f])
+                return false;
+    }
+    return a.to_move == b.to_move && a.en_passant == b.en_passant &&
+           a.white_castled_kingside == b.white_castled_kingside &&
+           a.white_castled_queenside == b.white_castled_queenside &&
+           a.white_can_castle_queenside == b.white_can_castle_queenside &&
+           a.white_can_castle_kingside == b.white_can_castle_kingside &&
+           a.black_castled_kingside == b.black_castled_kingside &&
+           a.black_castled_queenside == b.black_castled_queenside &&
+           a.black_can_castle_queenside == b.black_can_castle_queenside &&
+           a.black_can_castle_kingside == b.black_can_castle_kingside &&
+           a.half_move_clock == b.half_move_clock && a.full_move_number == b.full_move_number &&
+           a.hash == b.hash && a.pawn_hash == b.pawn_hash;
+}
+
+// The game as the target follows it: the board and repetition table before each move played
+// since the last command that set the board.
+struct Played {
+    Board board;
+    Repetition_Map rt;
+};
+
+bool starts_history(const std::string& cmd) {
+    return cmd == "NEW" || cmd == "SETBOARD" || cmd == "APPLY" || cmd == "WHITE" || cmd == "BLACK";
+}
+
+// --- UCI sessions --------------------------------------------------------------------------
+
+std::vector<std::string> uci_words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : line) {
+        if (isspace(static_cast<unsigned char>(c))) {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    if (!w.empty()) words.push_back(w);
+    return words;
+}
+
+// The command of a UCI line: its first word that is one.
+std::string uci_verb(const std::string& line) {
+    static const char* const verbs[] = {"uci", "debug", "isready", "setoption", "register", "ucinewgame",
+                                        "position", "go", "stop", "ponderhit", "quit"};
+    for (const std::string& w : uci_words(line))
+        for (const char* v : verbs)
+            if (w == v) return w;
+    return "";
+}
+
+// A table of more than a few megabytes would make every input slow.
+bool asks_for_a_big_table(const std::string& line) {
+    if (uci_verb(line) != "setoption" || upper(line).find("HASH") == std::string::npos) return false;
+    for (const std::string& w : uci_words(line))
+        if (digits_only(w) && (w.size() > 1 || w[0] > '4')) return true;
+    return false;
+}
+
+// The legal move of b written as text, or NULL_MOVE.
+Move legal_by_text(const Board& b, const std::string& text) {
+    for (const Move& m : fuzz::legal_moves(b))
+        if (b.to_calg(m) == text) return m;
+    return NULL_MOVE;
+}
+
+void check_bestmoves(const std::string& replies, const Board& searched, bool expect_one, const std::string& line) {
+    int count = 0;
+    size_t at = 0;
+    while ((at = replies.find("bestmove", at)) != std::string::npos) {
+        size_t end = replies.find('\n', at);
+        std::vector<std::string> w = uci_words(replies.substr(at, end - at));
+        at = end;
+        count++;
+        if (w.size() < 2) fuzz::fail("bestmove without a move after: " + line);
+        bool none = searched.count_legal_moves() == 0;
+        if (w[1] == "0000") {
+            if (!none) fuzz::fail("bestmove 0000 with legal moves in " + searched.to_fen());
+            continue;
+        }
+        Move best = legal_by_text(searched, w[1]);
+        if (best == NULL_MOVE) fuzz::fail("bestmove " + w[1] + " is not legal in " + searched.to_fen());
+        if (w.size() >= 4 && w[2] == "ponder") {
+            Board next = searched;
+            next.apply(best);
+            if (legal_by_text(next, w[3]) == NULL_MOVE)
+                fuzz::fail("ponder " + w[3] + " is not legal in " + next.to_fen());
+        }
+    }
+    if (count != (expect_one ? 1 : 0))
+        fuzz::fail(std::to_string(count) + " bestmove lines after: " + line);
+}
+
+void uci_session(const std::vector<std::string>& lines) {
+    Search_Engine& e = *Session::engine;
+    FILE* fixture_in = Session::in;
+    FILE* fixture_out = Session::out;
+    // The lines behind the first go to a pipe that ends with them; a pipe holds 64 KB.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string text;
+    for (size_t i = 1; i < lines.size() && text.size() < 60000; i++) text += lines[i].substr(0, 60000 - text.size()) + "\n";
+    if (write(fds[1], text.data(), text.size()) != ssize_t(text.size())) fuzz::fail("pipe write");
+    close(fds[1]);
+    Session::in = fdopen(fds[0], "r");
+    char* replies = nullptr;
+    size_t replies_size = 0;
+    Session::out = open_memstream(&replies, &replies_size);
+
+    char uci[] = "uci";
+    Session::execute(uci);
+    for (;;) {
+        // Every search stays shallow, whatever the input sets.
+        e.set_fixed_depth(3);
+        fflush(Session::out);
+        size_t from = replies_size;
+        char* raw = Session::next_line();
+        if (!raw) break;
+        std::string line = raw;
+        if (asks_for_a_big_table(line)) {
+            free(raw);
+            continue;
+        }
+        Board before = Session::board;
+        bool go_on = Session::execute(raw);
+        free(raw);
+        fuzz::check_board(Session::board, line.c_str());
+        fflush(Session::out);
+        check_bestmoves(std::string(replies + from, replies_size - from), before, uci_verb(line) == "go", line);
+        if (!go_on) break;
+    }
+    while (char* rest = Session::next_line()) free(rest);
+    leave_uci();
+    fclose(Session::in);
+    fclose(Session::out);
+    free(replies);
+    Session::in = fixture_in;
+    Session::out = fixture_out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_session();
+    {
+        std::vector<std::string> all = fuzz::lines(data, size, 48);
+        if (!all.empty() && all[0] == "uci") {
+            uci_session(all);
+            return 0;
+        }
+    }
     Search_Engine& e = *Session::engine;
+    std::vector<Played> game;
     for (std::string line : pieces(fuzz::lines(data, size, 48))) {
         // The dispatcher sees a C string: a line ends at its first zero byte.
         line.resize(strlen(line.c_str()));
@@ -85,10 +264,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (unchanged && e.rt != rt_before) fuzz::fail("rejected move changed the repetition table: " + line);
             if (!unchanged && !one_legal_move(before, Session::board))
                 fuzz::fail("user move accepted but not legal: " + line + " in " + before.to_fen());
+            if (!unchanged) game.push_back({before, rt_before});
+        } else if (cmd == "REMOVE" || cmd == "UNDO") {
+            size_t plies = cmd == "REMOVE" ? 2 : 1;
+            if (game.size() < plies) {
+                if (!same_board(before, Session::board) || e.rt != rt_before)
+                    fuzz::fail("a takeback with too few moves behind it changed the game: " + line);
+            } else {
+                const Played& back = game[game.size() - plies];
+                if (!same_fields(back.board, Session::board))
+                    fuzz::fail("takeback did not restore " + back.board.to_fen() + ": " + Session::board.to_fen());
+                if (back.rt != e.rt) fuzz::fail("takeback did not restore the repetition table: " + line);
+                game.resize(game.size() - plies);
+            }
+            if (cmd == "UNDO" && Session::running) fuzz::fail("the engine is running after UNDO");
+        } else if (starts_history(cmd)) {
+            game.clear();
         }
         // Keep every search shallow, whatever the input set.
         if (e.tc.fixed_depth <= 0 || e.tc.fixed_depth > 3) e.set_fixed_depth(3);
         before = Session::board;
+        Repetition_Map rt_idle = e.rt;
         bool over = before.has_both_kings() && before.count_legal_moves() == 0;
         Session::work();
         fuzz::check_board(Session::board, "idle step");
@@ -96,6 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (over) fuzz::fail("engine moved in a finished game: " + before.to_fen());
             if (!one_legal_move(before, Session::board))
                 fuzz::fail("engine played an illegal move in " + before.to_fen());
+            game.push_back({before, rt_idle});
         }
     }
     return 0;
