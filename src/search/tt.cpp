@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/platform.h"
 #include "search/search.h"
 
 Score tt_score_to_table(Score s, int ply) {
@@ -62,8 +63,11 @@ void Search_Engine::tt_store_root(const Board& b, int depth, const Move& m, Scor
 
 bool Search_Engine::tt_resize(uint64_t slots) {
     assert(slots > 0 && (slots & (slots - 1)) == 0);
-    TT_Entry* fresh = new (std::nothrow) TT_Entry[slots]();
+    // Zeroed only after the advice, so that its first touch already gets large pages.
+    TT_Entry* fresh = new (std::nothrow) TT_Entry[slots];
     if (!fresh) return false;
+    advise_large_pages(fresh, slots * sizeof(TT_Entry));
+    std::memset(static_cast<void*>(fresh), 0, slots * sizeof(TT_Entry));
     delete[] tt;
     tt = fresh;
     tt_size = slots;
