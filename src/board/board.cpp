@@ -79,16 +79,31 @@ inline void set_ep_square(Board& b, Coord sq) {
     b.en_passant = sq;
 }
 
-inline void clear_right(Board& b, int i) { b.set_castle_right(i, false); }
 
-// What the mover gives up when a rook leaves or is taken on its corner.
-inline void rook_check(Board& b, const Move& m) {
-    for (Coord sq : {Coord(m.from), Coord(m.to)}) {
-        if (sq == A1) clear_right(b, 0);
-        else if (sq == H1) clear_right(b, 1);
-        else if (sq == A8) clear_right(b, 2);
-        else if (sq == H8) clear_right(b, 3);
-    }
+// The rights lost when a rook leaves or is taken on a square, as bits 0..3 of the rights.
+constexpr uint8_t corner_rights[64] = {1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 8};
+
+inline void drop_rights(Board& b, unsigned lost) {
+    for (int i = 0; i < 4; i++)
+        if (lost & (1u << i)) b.set_castle_right(i, false);
+}
+
+// Whether c's king stands attacked: the leapers in one test, the lines looked up only when
+// a slider stands on one of them. A side without a king is never in check.
+inline bool king_attacked(const Board& b, Color c) {
+    bitboard own = c == WHITE ? b.white : b.black, them = c == WHITE ? b.black : b.white;
+    bitboard king = b.kings & own;
+    if (!king) return false;
+    Coord s = lowest_square(king);
+    bitboard leapers = (knight_attacks[s] & b.knights) | (pawn_attacks[c][s] & b.pawns) | (king_attacks[s] & b.kings);
+    if (leapers & them) return true;
+    bitboard rq = (b.rooks | b.queens) & them & rook_rays[s];
+    bitboard bq = (b.bishops | b.queens) & them & bishop_rays[s];
+    if (!(rq | bq)) return false;
+    return (rq && (b.rook_attacks_from(s) & rq)) || (bq && (b.bishop_attacks_from(s) & bq));
 }
 
 // The castling move itself, with the mover's rights already gone. The three squares the king
@@ -223,34 +238,12 @@ bool Board::apply(const Move& m) {
     if (capture == KING) return false;
 
     Color mover = to_move, other = invert(mover);
-    if (capture == NULL_KIND) half_move_clock++;
-    else half_move_clock = 0;
-    if (mover == BLACK) full_move_number++;
+    Coord from = Coord(m.from), to = Coord(m.to);
+    half_move_clock = capture == NULL_KIND && kind != PAWN ? uint16_t(half_move_clock + 1) : 0;
+    full_move_number = uint16_t(full_move_number + mover);
 
-    bool corner_involved = capture == ROOK;
-    if (kind != PAWN) {
-        if (en_passant) set_ep_square(*this, 0);
-        if (kind == KING) {
-            if (mover == WHITE) {
-                clear_right(*this, 0);
-                clear_right(*this, 1);
-                if (m.from == E1 && (m.to == G1 || m.to == C1)) {
-                    bool kingside = m.to == G1;
-                    return castle(*this, E1, m.to, kingside ? H1 : A1, kingside ? F1 : D1);
-                }
-            } else {
-                clear_right(*this, 2);
-                clear_right(*this, 3);
-                if (m.from == E8 && (m.to == G8 || m.to == C8)) {
-                    bool kingside = m.to == G8;
-                    return castle(*this, E8, m.to, kingside ? H8 : A8, kingside ? F8 : D8);
-                }
-            }
-        } else {
-            corner_involved |= kind == ROOK;
-        }
-    } else {
-        half_move_clock = 0;
+    Coord ep = 0;
+    if (kind == PAWN) {
         if (m.en_passant) {
             // the victim stands behind the en-passant square; a position read from text may
             // name a square with no enemy pawn there, and then nothing is taken
@@ -258,24 +251,66 @@ bool Board::apply(const Move& m) {
             if (en_passant && victim >= 0 && victim < 64 && (pawns & (other == WHITE ? white : black) & masks_0[victim]))
                 remove_piece(*this, PAWN, other, Coord(victim));
         }
-        Coord ep = 0;
-        if (mover == WHITE ? (m.from >> 3 == 1 && m.to >> 3 == 3) : (m.from >> 3 == 6 && m.to >> 3 == 4))
-            ep = Coord(mover == WHITE ? m.from + 8 : m.from - 8);
-        if (ep != en_passant) set_ep_square(*this, ep);
+        if (mover == WHITE ? (from >> 3 == 1 && to >> 3 == 3) : (from >> 3 == 6 && to >> 3 == 4))
+            ep = Coord(mover == WHITE ? from + 8 : from - 8);
     }
-    if (corner_involved) rook_check(*this, m);
+    if (ep != en_passant) set_ep_square(*this, ep);
+
+    if (kind == KING) {
+        drop_rights(*this, mover == WHITE ? 3u : 12u);
+        if (mover == WHITE ? from == E1 && (to == G1 || to == C1) : from == E8 && (to == G8 || to == C8)) {
+            bool kingside = to == G1 || to == G8;
+            Coord rank = mover == WHITE ? A1 : A8;
+            return castle(*this, from, to, Coord(rank + (kingside ? 7 : 0)), Coord(rank + (kingside ? 5 : 3)));
+        }
+    }
+    // a rook leaving or taken on its corner takes that corner's right with it
+    if (kind == ROOK || capture == ROOK) drop_rights(*this, corner_rights[from] | corner_rights[to]);
 
     hash ^= side_key;
     pawn_hash ^= side_key;
     to_move = other;
 
-    if (capture != NULL_KIND && (occupied & masks_0[m.to])) remove_piece(*this, capture, other, m.to);
     Kind promote = m.get_promote();
-    if (promote == NULL_KIND) {
-        move_piece(*this, kind, mover, m.from, m.to);
+    bitboard from_bit = masks_0[from], to_bit = masks_0[to];
+    bool takes = capture != NULL_KIND && (occupied & to_bit);
+    if (promote == NULL_KIND && !takes) {
+        move_piece(*this, kind, mover, from, to);
+    } else if (promote == NULL_KIND) {
+        // a capture: the taker's square empties and the target stays occupied, so the
+        // occupancies change on the origin alone
+        const Piece_Square& victim = piece_squares[other][capture][to];
+        const Piece_Square& a = piece_squares[mover][kind][from];
+        const Piece_Square& z = piece_squares[mover][kind][to];
+        color_board(*this, other) ^= to_bit;
+        kind_board(*this, capture) ^= to_bit;
+        color_board(*this, mover) ^= from_bit | to_bit;
+        kind_board(*this, kind) ^= from_bit | to_bit;
+        occupied ^= from_bit;
+        occupied_45 ^= masks_45[from];
+        occupied_90 ^= masks_90[from];
+        occupied_135 ^= masks_135[from];
+        hash_t key = a.key ^ z.key;
+        hash ^= key ^ victim.key;
+        if (capture == PAWN) {
+            pawn_hash ^= victim.key;
+            pawn_file_counts[other][to & 7]--;
+        }
+        material[other] -= piece_values[capture];
+        psq_sums[other].opening -= victim.opening;
+        psq_sums[other].endgame -= victim.endgame;
+        piece_counts[other][capture]--;
+        psq_sums[mover].opening += z.opening - a.opening;
+        psq_sums[mover].endgame += z.endgame - a.endgame;
+        if (kind == PAWN) {
+            pawn_hash ^= key;
+            pawn_file_counts[mover][from & 7]--;
+            pawn_file_counts[mover][to & 7]++;
+        }
     } else {
-        remove_piece(*this, kind, mover, m.from);
-        add_piece(*this, promote, mover, m.to);
+        if (takes) remove_piece(*this, capture, other, to);
+        remove_piece(*this, kind, mover, from);
+        add_piece(*this, promote, mover, to);
     }
-    return !in_check(mover);
+    return !king_attacked(*this, mover);
 }
