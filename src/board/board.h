@@ -328,3 +328,4 @@ inline bool Board::in_check(Color c) const {
     return is_attacked(lowest_square(king), invert(c));
 }
 
+#include "board/apply.h"

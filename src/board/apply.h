@@ -1,0 +1,194 @@
+// apply and the piece updates it is made of. Kept inline so that the move-path counter and
+// the search, which apply every move they try, pay no call for it; included by board.h only.
+#pragma once
+
+namespace board_detail {
+
+inline constexpr Score piece_values[6] = {100, 500, 325, 325, 975, 0};
+
+inline constexpr Coord A1 = 0, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
+inline constexpr Coord A8 = 56, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
+
+
+// The colour and kind boards by index, as members so that every access stays a named field.
+inline constexpr bitboard Board::*color_boards[2] = {&Board::white, &Board::black};
+inline constexpr bitboard Board::*kind_boards[6] = {&Board::pawns, &Board::rooks, &Board::knights,
+                                             &Board::bishops, &Board::queens, &Board::kings};
+inline bitboard& kind_board(Board& b, Kind k) { return b.*kind_boards[k]; }
+inline bitboard& color_board(Board& b, Color c) { return b.*color_boards[c]; }
+
+// XORs a piece in or out of every field it touches; the callers know whether the square
+// is free or holds exactly this piece, so adding and removing are the same flips.
+inline void toggle_piece(Board& b, Kind k, Color c, Coord idx, hash_t key) {
+    bitboard m = masks_0[idx];
+    color_board(b, c) ^= m;
+    kind_board(b, k) ^= m;
+    b.occupied ^= m;
+    b.occupied_45 ^= masks_45[idx];
+    b.occupied_90 ^= masks_90[idx];
+    b.occupied_135 ^= masks_135[idx];
+    b.hash ^= key;
+    if (k == PAWN) b.pawn_hash ^= key;
+}
+
+inline void add_piece(Board& b, Kind k, Color c, Coord idx) {
+    const Piece_Square& ps = piece_squares[c][k][idx];
+    toggle_piece(b, k, c, idx, ps.key);
+    b.material[c] += piece_values[k];
+    b.psq_sums[c].opening += ps.opening;
+    b.psq_sums[c].endgame += ps.endgame;
+    b.piece_counts[c][k]++;
+    if (k == PAWN) b.pawn_file_counts[c][idx & 7]++;
+}
+
+inline void remove_piece(Board& b, Kind k, Color c, Coord idx) {
+    const Piece_Square& ps = piece_squares[c][k][idx];
+    toggle_piece(b, k, c, idx, ps.key);
+    b.material[c] -= piece_values[k];
+    b.psq_sums[c].opening -= ps.opening;
+    b.psq_sums[c].endgame -= ps.endgame;
+    b.piece_counts[c][k]--;
+    if (k == PAWN) b.pawn_file_counts[c][idx & 7]--;
+}
+
+// A piece that steps from one square to another: the sums change by the difference only.
+inline void move_piece(Board& b, Kind k, Color c, Coord from, Coord to) {
+    bitboard m = masks_0[from] | masks_0[to];
+    color_board(b, c) ^= m;
+    kind_board(b, k) ^= m;
+    b.occupied ^= m;
+    b.occupied_45 ^= masks_45[from] | masks_45[to];
+    b.occupied_90 ^= masks_90[from] | masks_90[to];
+    b.occupied_135 ^= masks_135[from] | masks_135[to];
+    const Piece_Square& a = piece_squares[c][k][from];
+    const Piece_Square& z = piece_squares[c][k][to];
+    hash_t key = a.key ^ z.key;
+    b.hash ^= key;
+    b.psq_sums[c].opening += z.opening - a.opening;
+    b.psq_sums[c].endgame += z.endgame - a.endgame;
+    if (k == PAWN) {
+        b.pawn_hash ^= key;
+        b.pawn_file_counts[c][from & 7]--;
+        b.pawn_file_counts[c][to & 7]++;
+    }
+}
+
+inline void set_ep_square(Board& b, Coord sq) {
+    b.hash ^= en_passant_keys[b.en_passant] ^ en_passant_keys[sq];
+    b.en_passant = sq;
+}
+
+
+// The rights lost when a rook leaves or is taken on a square, as bits 0..3 of the rights.
+inline constexpr uint8_t corner_rights[64] = {1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 8};
+
+inline void drop_rights(Board& b, unsigned lost) {
+    for (int i = 0; i < 4; i++)
+        if (lost & (1u << i)) b.set_castle_right(i, false);
+}
+
+// Whether c's king stands attacked: the leapers in one test, the lines looked up only when
+// a slider stands on one of them. A side without a king is never in check.
+inline bool king_attacked(const Board& b, Color c) {
+    bitboard own = c == WHITE ? b.white : b.black, them = c == WHITE ? b.black : b.white;
+    bitboard king = b.kings & own;
+    if (!king) return false;
+    Coord s = lowest_square(king);
+    bitboard leapers = (knight_attacks[s] & b.knights) | (pawn_attacks[c][s] & b.pawns) | (king_attacks[s] & b.kings);
+    if (leapers & them) return true;
+    bitboard rq = (b.rooks | b.queens) & them & rook_rays[s];
+    bitboard bq = (b.bishops | b.queens) & them & bishop_rays[s];
+    if (!(rq | bq)) return false;
+    return (rq && (b.rook_attacks_from(s) & rq)) || (bq && (b.bishop_attacks_from(s) & bq));
+}
+
+// The castling move (board.cpp): rare enough to stay out of line.
+bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Coord rook_to);
+
+}  // namespace board_detail
+
+[[gnu::always_inline]] inline bool Board::apply(const Move& m) {
+    using namespace board_detail;
+    Kind kind = m.get_kind(), capture = m.get_capture();
+    if (capture == KING) return false;
+
+    Color mover = to_move, other = invert(mover);
+    Coord from = Coord(m.from), to = Coord(m.to);
+    half_move_clock = capture == NULL_KIND && kind != PAWN ? uint16_t(half_move_clock + 1) : 0;
+    full_move_number = uint16_t(full_move_number + mover);
+
+    Coord ep = 0;
+    if (kind == PAWN) {
+        if (m.en_passant) {
+            // the victim stands behind the en-passant square; a position read from text may
+            // name a square with no enemy pawn there, and then nothing is taken
+            int victim = mover == WHITE ? en_passant - 8 : en_passant + 8;
+            if (en_passant && victim >= 0 && victim < 64 && (pawns & (other == WHITE ? white : black) & masks_0[victim]))
+                remove_piece(*this, PAWN, other, Coord(victim));
+        }
+        if (mover == WHITE ? (from >> 3 == 1 && to >> 3 == 3) : (from >> 3 == 6 && to >> 3 == 4))
+            ep = Coord(mover == WHITE ? from + 8 : from - 8);
+    }
+    if (ep != en_passant) set_ep_square(*this, ep);
+
+    if (kind == KING) {
+        drop_rights(*this, mover == WHITE ? 3u : 12u);
+        if (mover == WHITE ? from == E1 && (to == G1 || to == C1) : from == E8 && (to == G8 || to == C8)) {
+            bool kingside = to == G1 || to == G8;
+            Coord rank = mover == WHITE ? A1 : A8;
+            return castle(*this, from, to, Coord(rank + (kingside ? 7 : 0)), Coord(rank + (kingside ? 5 : 3)));
+        }
+    }
+    // a rook leaving or taken on its corner takes that corner's right with it
+    if (kind == ROOK || capture == ROOK) drop_rights(*this, corner_rights[from] | corner_rights[to]);
+
+    hash ^= side_key;
+    pawn_hash ^= side_key;
+    to_move = other;
+
+    Kind promote = m.get_promote();
+    bitboard from_bit = masks_0[from], to_bit = masks_0[to];
+    bool takes = capture != NULL_KIND && (occupied & to_bit);
+    if (promote == NULL_KIND && !takes) {
+        move_piece(*this, kind, mover, from, to);
+    } else if (promote == NULL_KIND) {
+        // a capture: the taker's square empties and the target stays occupied, so the
+        // occupancies change on the origin alone
+        const Piece_Square& victim = piece_squares[other][capture][to];
+        const Piece_Square& a = piece_squares[mover][kind][from];
+        const Piece_Square& z = piece_squares[mover][kind][to];
+        color_board(*this, other) ^= to_bit;
+        kind_board(*this, capture) ^= to_bit;
+        color_board(*this, mover) ^= from_bit | to_bit;
+        kind_board(*this, kind) ^= from_bit | to_bit;
+        occupied ^= from_bit;
+        occupied_45 ^= masks_45[from];
+        occupied_90 ^= masks_90[from];
+        occupied_135 ^= masks_135[from];
+        hash_t key = a.key ^ z.key;
+        hash ^= key ^ victim.key;
+        if (capture == PAWN) {
+            pawn_hash ^= victim.key;
+            pawn_file_counts[other][to & 7]--;
+        }
+        material[other] -= piece_values[capture];
+        psq_sums[other].opening -= victim.opening;
+        psq_sums[other].endgame -= victim.endgame;
+        piece_counts[other][capture]--;
+        psq_sums[mover].opening += z.opening - a.opening;
+        psq_sums[mover].endgame += z.endgame - a.endgame;
+        if (kind == PAWN) {
+            pawn_hash ^= key;
+            pawn_file_counts[mover][from & 7]--;
+            pawn_file_counts[mover][to & 7]++;
+        }
+    } else {
+        if (takes) remove_piece(*this, capture, other, to);
+        remove_piece(*this, kind, mover, from);
+        add_piece(*this, promote, mover, to);
+    }
+    return !king_attacked(*this, mover);
+}
