@@ -85,9 +85,24 @@ inline constexpr uint8_t corner_rights[64] = {1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0
                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                        0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 8};
 
+// Clears the rights named by the bits of lost, each key leaving the hash only if it was in.
 inline void drop_rights(Board& b, unsigned lost) {
-    for (int i = 0; i < 4; i++)
-        if (lost & (1u << i)) b.set_castle_right(i, false);
+    if ((lost & 1) && b.white_can_castle_queenside) {
+        b.white_can_castle_queenside = 0;
+        b.hash ^= castle_keys[0];
+    }
+    if ((lost & 2) && b.white_can_castle_kingside) {
+        b.white_can_castle_kingside = 0;
+        b.hash ^= castle_keys[1];
+    }
+    if ((lost & 4) && b.black_can_castle_queenside) {
+        b.black_can_castle_queenside = 0;
+        b.hash ^= castle_keys[2];
+    }
+    if ((lost & 8) && b.black_can_castle_kingside) {
+        b.black_can_castle_kingside = 0;
+        b.hash ^= castle_keys[3];
+    }
 }
 
 // Whether c's king stands attacked: the leapers in one test, the lines looked up only when
@@ -118,7 +133,7 @@ bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Coord roo
     Color mover = to_move, other = invert(mover);
     Coord from = Coord(m.from), to = Coord(m.to);
     half_move_clock = capture == NULL_KIND && kind != PAWN ? uint16_t(half_move_clock + 1) : 0;
-    full_move_number = uint16_t(full_move_number + mover);
+    if (mover == BLACK) full_move_number++;
 
     Coord ep = 0;
     if (kind == PAWN) {
