@@ -1,46 +1,7 @@
-// The position: piece placement with its incremental keys and sums, and castling for apply.
+// The position: piece placement with its incremental keys and sums.
 #include <cassert>
 
 #include "board/board.h"
-
-namespace board_detail {
-
-// The castling move itself, with the mover's rights already gone. The three squares the king
-// stands on, crosses and reaches must be safe; the generator saw to the empty squares.
-bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Coord rook_to) {
-    Color mover = b.to_move, other = invert(mover);
-    bitboard own = mover == WHITE ? b.white : b.black;
-    bitboard enemy = mover == WHITE ? b.black : b.white;
-    // an enemy piece on a square is not an attack on it, as in the opponent's attack set
-    auto attacked = [&](Coord s) { return !(enemy & masks_0[s]) && b.is_attacked(s, other); };
-    bool legal = !attacked(king_from) && !attacked(rook_to) && !attacked(king_to);
-
-    // a move read from text may call itself castling on a board that does not fit it:
-    // touch only the pieces that are really there and squares that are really free
-    bitboard landing = masks_0[king_to] | masks_0[rook_to];
-    if ((own & b.kings & masks_0[king_from]) && (own & b.rooks & masks_0[rook_from]) &&
-        !(b.occupied & landing)) {
-        move_piece(b, KING, mover, king_from, king_to);
-        move_piece(b, ROOK, mover, rook_from, rook_to);
-    } else {
-        if (own & b.kings & masks_0[king_from]) remove_piece(b, KING, mover, king_from);
-        if (own & b.rooks & masks_0[rook_from]) remove_piece(b, ROOK, mover, rook_from);
-        if (!(b.occupied & masks_0[king_to])) add_piece(b, KING, mover, king_to);
-        if (!(b.occupied & masks_0[rook_to])) add_piece(b, ROOK, mover, rook_to);
-    }
-
-    b.set_color(other);
-    if (king_from == E1) {
-        if (king_to == G1) b.white_castled_kingside = 1;
-        else b.white_castled_queenside = 1;
-    } else {
-        if (king_to == G8) b.black_castled_kingside = 1;
-        else b.black_castled_queenside = 1;
-    }
-    return legal;
-}
-
-}  // namespace board_detail
 
 using namespace board_detail;
 
