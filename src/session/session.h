@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "book/book.h"
 #include "search/search.h"
 
 inline constexpr const char* PROGRAM_TITLE = "Garnock the Chess Engine!";
@@ -67,6 +68,7 @@ class Session {
     static bool ponder;
     static std::string prompt;
     static Search_Engine* engine;
+    static Opening_Book book;  // empty unless a book was asked for
 
     static void init();
     static void run();

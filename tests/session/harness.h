@@ -30,8 +30,14 @@ class Live_Garnock {
   public:
     // With `terminal`, standard input is a pseudo-terminal (echo off, lines delivered whole),
     // so the program sees a person at a terminal; standard output and error stay pipes.
-    explicit Live_Garnock(bool terminal = false, const std::string& cwd = "")
+    // `args` are the program's command-line arguments after its name.
+    explicit Live_Garnock(bool terminal = false, const std::string& cwd = "",
+                          const std::vector<std::string>& args = {})
         : terminal_(terminal) {
+        std::vector<char*> argv{const_cast<char*>(GARNOCK_BIN)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
         int slave = -1;
         if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
@@ -57,7 +63,7 @@ class Live_Garnock {
             dup2(err_pipe[1], 2);
             for (int fd = 3; fd < 256; fd++)
                 close(fd);
-            execl(GARNOCK_BIN, GARNOCK_BIN, (char*)nullptr);
+            execv(GARNOCK_BIN, argv.data());
             _exit(127);
         }
         if (terminal) {
@@ -195,8 +201,8 @@ class Live_Garnock {
 
 // The whole script on standard input (through a pipe), then the end of input.
 inline Result run_garnock(const std::string& input, int timeout_ms = 60000,
-                          const std::string& cwd = "") {
-    Live_Garnock g(false, cwd);
+                          const std::string& cwd = "", const std::vector<std::string>& args = {}) {
+    Live_Garnock g(false, cwd, args);
     g.send(input);
     return g.finish(timeout_ms);
 }
