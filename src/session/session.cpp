@@ -28,13 +28,17 @@ bool poll_input = true;
 
 namespace {
 
+// The lookahead: `held` with a null `held_line` is the end of input.
+bool held = false;
+char* held_line = nullptr;
+
 const char* const COPYRIGHT = "Copyright (C) 2026 the Garnock authors.";
 const char* const LICENCE = "This is free software; it comes with ABSOLUTELY NO WARRANTY.";
 
 void interrupt_check(Search_Engine& e)
 {
     e.check_deadline();
-    if (poll_input && input_pending(fileno(Session::in), Session::xboard)) {
+    if (poll_input && Session::line_waiting()) {
         e.interrupted = true;
         throw 1;
     }
@@ -54,7 +58,7 @@ Session_Side session_side;
 void idle_pause()
 {
     for (int slice = 0; slice < 10; slice++) {
-        if (input_pending(fileno(Session::in), Session::xboard))
+        if (Session::line_waiting())
             return;
         sleep_ms(10);
     }
@@ -139,18 +143,42 @@ void Session::run()
     }
     print_prompt();
     for (;;) {
-        std::unique_ptr<char, decltype(&std::free)> line(read_line(in), &std::free);
+        std::unique_ptr<char, decltype(&std::free)> line(next_line(), &std::free);
         if (!line)
             return;
         if (!execute(line.get()))
             return;
         line.reset();
         print_prompt();
-        while (!input_pending(fileno(in), xboard)) {
+        while (!line_waiting()) {
             work();
             idle_pause();
         }
     }
+}
+
+bool Session::line_waiting()
+{
+    return held || input_pending(fileno(in), xboard);
+}
+
+const char* Session::peek_line()
+{
+    if (!held) {
+        held_line = read_line(in);
+        held = true;
+    }
+    return held_line;
+}
+
+char* Session::next_line()
+{
+    if (!held)
+        return read_line(in);
+    held = false;
+    char* line = held_line;
+    held_line = nullptr;
+    return line;
 }
 
 void Session::work()

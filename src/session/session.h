@@ -82,6 +82,19 @@ class Session {
     static bool play_self();
     static bool level(const string_vector& args);
     static void check_interrupt();
+
+    // One line of lookahead. A search stopped by waiting input may need to see that line
+    // before it decides what to do with its result; the loop then executes the held line
+    // before it reads another.
+    // A held line, or input waiting on `in`.
+    static bool line_waiting();
+    // The next line without taking it: read into the hold when none is held (this blocks
+    // until a whole line arrives, so call it only when line_waiting()). nullptr at the end
+    // of input, which stays held like a line.
+    static const char* peek_line();
+    // The held line first, else a fresh one from `in`; nullptr at the end of input. The
+    // caller frees the text with std::free.
+    static char* next_line();
 };
 
 // Whether a running search also stops for pending input (the EPD runner turns it off).

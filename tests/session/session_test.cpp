@@ -306,3 +306,26 @@ TEST_F(Session_Test, LevelRefusesAMoveCountThatIsNotANumber)
 }
 
 }  // namespace
+
+// A line peeked at by a search must be executed next, once, and in its place: neither lost
+// nor run twice, and the end of input held like a line.
+TEST_F(Session_Test, PeekedLineIsTheNextLineAndIsTakenOnce)
+{
+    Session::in = file_with("usermove e2e4\nping 1\n");
+    ASSERT_TRUE(Session::line_waiting());
+    ASSERT_NE(Session::peek_line(), nullptr);
+    EXPECT_STREQ(Session::peek_line(), "usermove e2e4");
+    EXPECT_TRUE(Session::line_waiting());
+    const std::vector<std::string> expected = {"usermove e2e4", "ping 1"};
+    for (const std::string& e : expected) {
+        char* line = Session::next_line();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(std::string(line), e);
+        std::free(line);
+    }
+    EXPECT_EQ(Session::peek_line(), nullptr);
+    EXPECT_TRUE(Session::line_waiting()) << "the end of input must still stop a search";
+    EXPECT_EQ(Session::next_line(), nullptr);
+    EXPECT_EQ(Session::next_line(), nullptr);
+    std::fclose(Session::in);
+}
