@@ -30,7 +30,7 @@ class Live_Garnock {
   public:
     // With `terminal`, standard input is a pseudo-terminal (echo off, lines delivered whole),
     // so the program sees a person at a terminal; standard output and error stay pipes.
-    // `args` are the program's command-line arguments after its name.
+    // `args` are the command-line arguments after the program's name (none, as front ends start it).
     explicit Live_Garnock(bool terminal = false, const std::string& cwd = "",
                           const std::vector<std::string>& args = {})
         : terminal_(terminal) {
