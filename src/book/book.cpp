@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -137,15 +138,26 @@ Opening_Book::Opening_Book() : random_(default_seed()) {}
 bool Opening_Book::load(const std::string& path, std::string& error)
 {
     clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Lookups seek about in the file, so only a regular file will do (not a directory, a
+    // pipe or a device).
+    std::error_code ec;
+    std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(st)) {
         error = "cannot open the file";
         return false;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff length = in.tellg();
-    if (length < 0) {
-        error = "cannot read the file";
+    if (std::filesystem::is_directory(st)) {
+        error = "it is a directory, not a file";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(st)) {
+        error = "it is not a regular file";
+        return false;
+    }
+    uintmax_t length = std::filesystem::file_size(path, ec);
+    std::ifstream in(path, std::ios::binary);
+    if (ec || !in) {
+        error = "cannot open the file";
         return false;
     }
     if (length == 0) {
@@ -161,7 +173,6 @@ bool Opening_Book::load(const std::string& path, std::string& error)
     // One pass over the whole file proves the order that every lookup relies on; it reads in
     // blocks, so a large book costs no more memory than a small one.
     uint64_t count = uint64_t(length) / ENTRY_SIZE;
-    in.seekg(0, std::ios::beg);
     std::vector<unsigned char> block(4096 * ENTRY_SIZE);
     hash_t previous = 0;
     for (uint64_t done = 0; done < count;) {

@@ -133,10 +133,11 @@ TEST(BookSession, ABadBookFileIsReportedOnceAndTheEnginePlaysOn)
         {"unsorted.bin", bytes.substr(16, 16) + bytes.substr(0, 16) + bytes.substr(32),
          "entry 2 is out of key order (not a book, or a damaged one)"},
         {"missing.bin", "", "cannot open the file"},
+        {"", "", "it is a directory, not a file"},
     };
     for (const Case& c : cases) {
-        std::string path = dir.path + "/" + c.name;
-        if (c.name != "missing.bin")
+        std::string path = c.name.empty() ? dir.path : dir.path + "/" + c.name;
+        if (c.name != "missing.bin" && !c.name.empty())
             std::ofstream(path, std::ios::binary) << c.bytes;
         harness::Result r = until_move("bk\nsd 1\ngo\n", {"--book", path});
         EXPECT_EQ(r.err, "garnock: no opening book: \"" + path + "\": " + c.reason + "\n");

@@ -308,11 +308,16 @@ TEST(BookFile, RefusesFilesThatAreNotBooks)
         EXPECT_TRUE(book.moves(fen(START_FEN)).empty()) << c.name;
         EXPECT_EQ(book.choose(fen(START_FEN)), NULL_MOVE) << c.name;
     }
-    for (std::string path : {dir.path + "/missing.bin", dir.path}) {
+    const std::pair<std::string, const char*> elsewhere[] = {
+        {dir.path + "/missing.bin", "cannot open the file"},
+        {dir.path, "it is a directory, not a file"},
+        {"/dev/null", "it is not a regular file"},
+    };
+    for (const auto& [path, reason] : elsewhere) {
         Opening_Book book;
         std::string error;
         EXPECT_FALSE(book.load(path, error)) << path;
-        EXPECT_FALSE(error.empty()) << path;
+        EXPECT_EQ(error, reason) << path;
         EXPECT_FALSE(book.loaded()) << path;
     }
 }
