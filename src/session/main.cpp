@@ -20,49 +20,65 @@ bool read_count(const std::string& text, unsigned long long& value)
     return true;
 }
 
-// The opening book options: --book FILE, --book-plies N, --book-seed N (each also as
-// --name=value). Every other argument is left alone. A bad option or a book that cannot be
-// used costs one line on standard error; the engine then plays without a book.
-void configure_book(int argc, char** argv)
-{
+// The opening book options: --book FILE, --book-plies N, --book-seed N, each also as
+// --name=value. A bad value costs one line on standard error and is left out.
+struct Book_Options {
+    bool given = false;
     std::string file;
-    bool book_given = false;
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i], name = arg, value;
-        bool has_value = false;
-        size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            has_value = true;
-        }
-        if (name != "--book" && name != "--book-plies" && name != "--book-seed")
-            continue;
-        if (!has_value) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "garnock: %s needs a value\n", name.c_str());
-                continue;
-            }
-            value = argv[++i];
-        }
-        unsigned long long n = 0;
-        if (name == "--book") {
-            file = value;
-            book_given = true;
-        } else if (!read_count(value, n)) {
-            std::fprintf(stderr, "garnock: %s needs a whole number, not \"%s\"\n", name.c_str(),
-                         value.c_str());
-        } else if (name == "--book-plies") {
-            Session::book.max_plies = n > 10000 ? 10000 : int(n);
-        } else {
-            Session::book.seed(n);
-        }
+    int plies = Opening_Book::DEFAULT_PLIES;
+    bool seeded = false;
+    unsigned long long seed = 0;
+};
+
+// Whether argv[i] is a book option; if so it is read into `options`, and i moves past a
+// value given as the next argument.
+bool read_book_option(int argc, char** argv, int& i, Book_Options& options)
+{
+    std::string arg = argv[i], name = arg, value;
+    bool has_value = false;
+    size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        has_value = true;
     }
-    if (!book_given)
-        return;
+    if (name != "--book" && name != "--book-plies" && name != "--book-seed")
+        return false;
+    if (!has_value) {
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "garnock: %s needs a value\n", name.c_str());
+            return true;
+        }
+        value = argv[++i];
+    }
+    unsigned long long n = 0;
+    if (name == "--book") {
+        options.file = value;
+        options.given = true;
+    } else if (!read_count(value, n)) {
+        std::fprintf(stderr, "garnock: %s needs a whole number, not \"%s\"\n", name.c_str(),
+                     value.c_str());
+    } else if (name == "--book-plies") {
+        options.plies = n > 10000 ? 10000 : int(n);
+    } else {
+        options.seeded = true;
+        options.seed = n;
+    }
+    return true;
+}
+
+// A book that cannot be used costs one line on standard error; the engine then plays
+// without one.
+void open_book(const Book_Options& options)
+{
+    Opening_Book& book = Session::book;
+    book.max_plies = options.plies;
+    if (options.seeded)
+        book.seed(options.seed);
     std::string error;
-    if (!Session::book.load(file, error))
-        std::fprintf(stderr, "garnock: no opening book: \"%s\": %s\n", file.c_str(), error.c_str());
+    if (options.given && !book.load(options.file, error))
+        std::fprintf(stderr, "garnock: no opening book: \"%s\": %s\n", options.file.c_str(),
+                     error.c_str());
 }
 
 void initialize()
@@ -78,9 +94,13 @@ void initialize()
 int main(int argc, char** argv)
 {
     program_name = argc > 0 ? argv[0] : nullptr;
+    // Only the book options are read; any other argument is left alone.
+    Book_Options book_options;
+    for (int i = 1; i < argc; i++)
+        read_book_option(argc, argv, i, book_options);
     try {
         initialize();
-        configure_book(argc, argv);
+        open_book(book_options);
         Session::run();
     } catch (const std::string& message) {
         std::fprintf(stderr, "Caught exception at top level: %s\n", message.c_str());
