@@ -1,4 +1,4 @@
-// The program: start-up, then the command loop until QUIT or the end of input.
+// The program: the command line, start-up, then the command loop until QUIT or the end of input.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +11,27 @@ const char* program_name = nullptr;
 
 namespace {
 
+const char* const USAGE =
+    "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
+
+const char* const HELP_TEXT =
+    "%s\n"
+    "\n"
+    "Garnock is a chess engine. Started without an option, it reads commands on\n"
+    "standard input and answers on standard output: at a terminal it prints a banner\n"
+    "and a \"> \" prompt (type \"help\" for the everyday commands); under a front end\n"
+    "such as xboard it speaks the xboard protocol, version 2.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help          print this summary and exit\n"
+    "      --version       print the version and exit\n"
+    "      --book FILE     play the opening from a Polyglot opening book (.bin)\n"
+    "      --book-plies N  play book moves only in the first N plies (default 30)\n"
+    "      --book-seed N   seed the choice among book moves, for repeatable games\n"
+    "  A book option's value may also follow an equals sign, as in --book=FILE.\n"
+    "\n"
+    "The manual page garnock(6) describes the commands and time controls.\n";
+
 // A whole unsigned decimal number, or false.
 bool read_count(const std::string& text, unsigned long long& value)
 {
@@ -21,7 +42,7 @@ bool read_count(const std::string& text, unsigned long long& value)
 }
 
 // The opening book options: --book FILE, --book-plies N, --book-seed N, each also as
-// --name=value. A bad value costs one line on standard error and is left out.
+// --name=value.
 struct Book_Options {
     bool given = false;
     std::string file;
@@ -31,8 +52,9 @@ struct Book_Options {
 };
 
 // Whether argv[i] is a book option; if so it is read into `options`, and i moves past a
-// value given as the next argument.
-bool read_book_option(int argc, char** argv, int& i, Book_Options& options)
+// value given as the next argument. A missing or malformed value is a usage error, reported
+// here, which clears `valid`.
+bool read_book_option(int argc, char** argv, int& i, Book_Options& options, bool& valid)
 {
     std::string arg = argv[i], name = arg, value;
     bool has_value = false;
@@ -46,7 +68,8 @@ bool read_book_option(int argc, char** argv, int& i, Book_Options& options)
         return false;
     if (!has_value) {
         if (i + 1 >= argc) {
-            std::fprintf(stderr, "garnock: %s needs a value\n", name.c_str());
+            std::fprintf(stderr, "garnock: option '%s' needs a value; %s\n", name.c_str(), USAGE);
+            valid = false;
             return true;
         }
         value = argv[++i];
@@ -56,8 +79,9 @@ bool read_book_option(int argc, char** argv, int& i, Book_Options& options)
         options.file = value;
         options.given = true;
     } else if (!read_count(value, n)) {
-        std::fprintf(stderr, "garnock: %s needs a whole number, not \"%s\"\n", name.c_str(),
-                     value.c_str());
+        std::fprintf(stderr, "garnock: option '%s' needs a whole number, not '%s'; %s\n",
+                     name.c_str(), value.c_str(), USAGE);
+        valid = false;
     } else if (name == "--book-plies") {
         options.plies = n > 10000 ? 10000 : int(n);
     } else {
@@ -81,6 +105,39 @@ void open_book(const Book_Options& options)
                      error.c_str());
 }
 
+// What the command line asks for. A new option is a field here and a branch in read_arguments.
+struct Arguments {
+    bool valid = true;  // false after a usage error, which read_arguments has reported
+    bool help = false;
+    bool version = false;
+    Book_Options book;
+};
+
+// Every argument is checked before any is acted on, so that a mistyped option is reported
+// even next to a good one.
+Arguments read_arguments(int argc, char** argv)
+{
+    Arguments args;
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            args.help = true;
+        } else if (arg == "--version") {
+            args.version = true;
+        } else if (read_book_option(argc, argv, i, args.book, args.valid)) {
+            if (!args.valid)
+                return args;
+        } else {
+            const bool option = arg.size() > 1 && arg[0] == '-';
+            std::fprintf(stderr, "garnock: %s '%s'; %s\n",
+                         option ? "unknown option" : "unexpected argument", argv[i], USAGE);
+            args.valid = false;
+            return args;
+        }
+    }
+    return args;
+}
+
 void initialize()
 {
     // Unbuffered before anything is read, so that no input hides from the input probe.
@@ -94,13 +151,20 @@ void initialize()
 int main(int argc, char** argv)
 {
     program_name = argc > 0 ? argv[0] : nullptr;
-    // Only the book options are read; any other argument is left alone.
-    Book_Options book_options;
-    for (int i = 1; i < argc; i++)
-        read_book_option(argc, argv, i, book_options);
+    const Arguments args = read_arguments(argc, argv);
+    if (!args.valid)
+        return 2;
+    if (args.help) {
+        std::printf(HELP_TEXT, USAGE);
+        return 0;
+    }
+    if (args.version) {
+        std::printf("garnock %s\n", PROGRAM_VERSION);
+        return 0;
+    }
     try {
         initialize();
-        open_book(book_options);
+        open_book(args.book);
         Session::run();
     } catch (const std::string& message) {
         std::fprintf(stderr, "Caught exception at top level: %s\n", message.c_str());

@@ -147,25 +147,35 @@ TEST(BookSession, ABadBookFileIsReportedOnceAndTheEnginePlaysOn)
     }
 }
 
-TEST(BookSession, ABadOptionIsReportedAndLeftOut)
+// A book option without its value, or with a malformed number, is a usage error like any
+// other bad argument: one line, status 2, and the engine does not start. Good options in
+// either spelling start it with the book.
+TEST(BookSession, BookOptionsAreCheckedWithTheOtherArguments)
 {
+    const std::string usage =
+        "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
     struct Case {
         std::vector<std::string> args;
-        std::string err;
-        bool book;
+        std::string err;  // empty: the engine starts with the book
     };
     const std::vector<Case> cases = {
-        {{"--book"}, "garnock: --book needs a value\n", false},
+        {{"--book"}, "garnock: option '--book' needs a value; " + usage + "\n"},
         {{"--book", BOOK, "--book-plies", "many"},
-         "garnock: --book-plies needs a whole number, not \"many\"\n", true},
-        {{"--book-seed=-3", "--book=" + BOOK}, "garnock: --book-seed needs a whole number, not \"-3\"\n",
-         true},
-        {{"--book-plies"}, "garnock: --book-plies needs a value\n", false},
+         "garnock: option '--book-plies' needs a whole number, not 'many'; " + usage + "\n"},
+        {{"--book-seed=-3", "--book=" + BOOK},
+         "garnock: option '--book-seed' needs a whole number, not '-3'; " + usage + "\n"},
+        {{"--book=" + BOOK, "--book-plies="},
+         "garnock: option '--book-plies' needs a whole number, not ''; " + usage + "\n"},
+        {{"--book-plies"}, "garnock: option '--book-plies' needs a value; " + usage + "\n"},
+        {{"--books", BOOK}, "garnock: unknown option '--books'; " + usage + "\n"},
+        {{"--book=" + BOOK, "--book-plies=4", "--book-seed", "8"}, ""},
+        {{"--book-seed", "8", "--book", BOOK}, ""},
     };
     for (const Case& c : cases) {
         harness::Result r = run_garnock("bk\nquit\n", 60000, "", c.args);
         EXPECT_EQ(r.err, c.err) << c.args[0];
-        EXPECT_EQ(r.out, c.book ? " d4 67%\n e4 33%\n\n" : "") << c.args[0];
+        EXPECT_EQ(r.out, c.err.empty() ? " d4 67%\n e4 33%\n\n" : "") << c.args[0];
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 2) << c.args[0];
     }
 }
 

@@ -1,0 +1,104 @@
+// The command line: --help and --version answer and end before the engine starts (the
+// scripted input is never read), anything else is a usage error, and no argument at all starts
+// the engine as front ends expect.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+const std::string USAGE =
+    "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
+const std::string VERSION_TEXT = "garnock 508_RV\n";
+const std::string SCRIPT = "ping 1\nfen\n";
+const std::string SCRIPT_REPLY = "pong 1\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n";
+
+enum class Expect { ENGINE, HELP, VERSION, USAGE_ERROR };
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Expect expect;
+    std::string err;  // the usage error line, for USAGE_ERROR
+};
+
+const std::vector<Case> cases = {
+    {"no argument starts the engine", {}, Expect::ENGINE, ""},
+    {"--help", {"--help"}, Expect::HELP, ""},
+    {"-h", {"-h"}, Expect::HELP, ""},
+    {"--version", {"--version"}, Expect::VERSION, ""},
+    {"help goes before the version", {"--version", "--help"}, Expect::HELP, ""},
+    {"an unknown long option", {"--bogus"}, Expect::USAGE_ERROR,
+     "garnock: unknown option '--bogus'; " + USAGE + "\n"},
+    {"an unknown short option", {"-v"}, Expect::USAGE_ERROR,
+     "garnock: unknown option '-v'; " + USAGE + "\n"},
+    {"a word that is no option", {"xboard"}, Expect::USAGE_ERROR,
+     "garnock: unexpected argument 'xboard'; " + USAGE + "\n"},
+    {"a lone dash", {"-"}, Expect::USAGE_ERROR,
+     "garnock: unexpected argument '-'; " + USAGE + "\n"},
+    {"an option takes no value", {"--version=2"}, Expect::USAGE_ERROR,
+     "garnock: unknown option '--version=2'; " + USAGE + "\n"},
+    {"a bad option next to a good one is still reported", {"--help", "--bogus"},
+     Expect::USAGE_ERROR, "garnock: unknown option '--bogus'; " + USAGE + "\n"},
+};
+
+TEST(Arguments, EachCommandLineGetsItsAnswerAndStatus)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::Result r = harness::run_garnock(SCRIPT, 30000, "", c.args);
+        ASSERT_FALSE(r.timed_out);
+        switch (c.expect) {
+        case Expect::ENGINE:
+            EXPECT_EQ(r.out, SCRIPT_REPLY);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+            break;
+        case Expect::HELP:
+            // The summary opens with the usage line and names both options; the script is
+            // never read, so no reply to it follows.
+            EXPECT_EQ(r.out.rfind(USAGE + "\n", 0), 0u) << r.out;
+            EXPECT_NE(r.out.find("--version"), std::string::npos);
+            EXPECT_NE(r.out.find("--help"), std::string::npos);
+            EXPECT_EQ(r.out.find("pong"), std::string::npos);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+            break;
+        case Expect::VERSION:
+            EXPECT_EQ(r.out, VERSION_TEXT);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 0);
+            break;
+        case Expect::USAGE_ERROR:
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.status, 2);
+            break;
+        }
+    }
+}
+
+TEST(Arguments, HelpIsTheSameTextUnderBothSpellings)
+{
+    harness::Result long_form = harness::run_garnock("", 30000, "", {"--help"});
+    harness::Result short_form = harness::run_garnock("", 30000, "", {"-h"});
+    EXPECT_EQ(long_form.out, short_form.out);
+    // A summary for people: every line fits an 80-column terminal.
+    for (const std::string& line : harness::lines_of(long_form.out))
+        EXPECT_LE(line.size(), 80u) << line;
+}
+
+// --version at a terminal prints the version alone: no banner, no prompt, no waiting for input.
+TEST(Arguments, VersionAtATerminalDoesNotWaitForInput)
+{
+    harness::Live_Garnock g(true, "", {"--version"});
+    harness::Result r = g.finish(30000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, VERSION_TEXT);
+    EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace
