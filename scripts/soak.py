@@ -6,6 +6,10 @@ except through its top-level error report, and never writes a move that is not l
 Every line sent is followed by "ping N" and "fen" in the same write, so the engine's
 position is known after each line; every "move X" the engine writes is checked by the
 referee program (soak_check) against the position it was played in.
+
+The soak also follows the game's moves since the last command that set the board, as a
+front end does, and checks every takeback (REMOVE two moves, UNDO one) against it: the
+position must be the one before the moves taken back, or unchanged with too few behind.
 """
 import argparse
 import os
@@ -104,6 +108,11 @@ class Soak:
         self.stats = {"lines": 0, "engine_moves": 0, "starts": 0, "text_errors": 0, "user_moves": 0,
                       "quits": 0, "eofs": 0, "dumppawns_stopped": 0}
         self.ping = 0
+        # The positions before each move since the last command that set the board, or None
+        # while the soak cannot tell (a batch whose effect on the game it does not model).
+        self.history = []
+        self.stats["takebacks_checked"] = 0
+        self.stats["moves_taken_back"] = 0
         self.reasons = {}
         self.transcript = []
 
@@ -217,8 +226,10 @@ class Soak:
             return "bench " + self.rng.choice(["1", "2"])
         if r < 0.94:
             return "x" * self.rng.choice([4094, 4095, 4096, 5000])
-        if r < 0.99:
+        if r < 0.95:
             return self.rng.choice(["sd 2", "sd 3", "st 0", "new", "go", "go", "go", "force"])
+        if r < 0.99:
+            return self.rng.choice(["remove", "undo", "undo", "Remove", "UNDO"])
         return self.rng.choice(["setboard " + self.odd_fen() + " X", "usermove e2e4x", "apply Zz9", "epd 8/8 w"])
 
     # ---- one engine process -------------------------------------------------------------
@@ -227,12 +238,16 @@ class Soak:
         self.stats["starts"] += 1
         fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
         legal = self.legal(fen)
+        self.history = []
         sent = 0
         ended_by_us = False
         while sent < budget:
             # A few lines in one write: the program reads them all before its idle step, so
             # the engine can move only after the closing "fen", in the position it reports.
             batch = [self.line(legal if i == 0 else []) for i in range(self.rng.choice([1, 1, 2, 3, 4, 6]))]
+            if self.kind(batch[0]) == "move" and self.rng.random() < 0.15:
+                # A move taken back at once, as a front end's user changing his mind.
+                batch[1:1] = self.rng.choice([["undo"], ["remove"], ["force", "undo"]])
             if self.rng.random() < 0.004:
                 batch = [self.rng.choice(["quit", "QUIT", "<eof>"])]
             sent += len(batch)
@@ -247,9 +262,10 @@ class Soak:
             self.ping += 1
             if not eng.send("".join(l + "\n" for l in batch) + f"ping {self.ping}\nfen\n"):
                 break
-            new_fen = self.await_pong(eng, fen, self.ping)
+            fen_moved, new_fen = self.await_pong(eng, fen, self.ping)
             if new_fen is None:
                 break
+            self.follow(batch, fen_moved, new_fen, legal)
             if new_fen != fen:
                 fen = new_fen
                 legal = self.legal(fen)
@@ -311,13 +327,70 @@ class Soak:
         self.stats["engine_moves"] += 1
         reply = self.referee(f"check {fen}|{text}")
         if reply.startswith("ok "):
+            if self.history is not None:
+                self.history.append(fen)
             return reply[3:]
         self.fail(f"engine wrote 'move {text}' in {fen}: {reply}")
         return fen
 
+    def follow(self, batch, fen, new_fen, legal):
+        """Follows the game through one batch that started in `fen` (the position after the
+        engine's moves before it) and checks each takeback in it. A user move is followed
+        when it is the batch's first line, made from `legal` (the moves the batch was made
+        for); the referee then says whether it was legal where it was played."""
+        if self.history is None and "restart" not in [self.kind(l) for l in batch]:
+            return
+        if any(len(l) >= 4096 for l in batch):
+            # Read in pieces, between which the engine may move unseen.
+            self.history = None
+            return
+        expected = fen
+        texts = {m[0] for m in legal}
+        for i, line in enumerate(batch):
+            kind = self.kind(line)
+            if kind == "restart":
+                self.history, expected = [], None
+            elif self.history is None or expected is None:
+                continue
+            elif kind == "move":
+                words = line.split()
+                if i > 0 or len(words) != 2 or words[1] not in texts:
+                    self.history = None  # a move text the referee cannot speak for
+                    return
+                after = self.referee(f"check {expected}|{words[1]}")
+                if after == "over":
+                    self.history = None  # the referee plays nothing there; the engine may
+                    return
+                if after.startswith("ok "):
+                    self.history.append(expected)
+                    expected = after[3:]
+            elif kind in ("remove", "undo"):
+                plies = 2 if kind == "remove" else 1
+                self.stats["takebacks_checked"] += 1
+                if len(self.history) >= plies:
+                    self.stats["moves_taken_back"] += plies
+                    expected = self.history[-plies]
+                    del self.history[-plies:]
+        if self.history is not None and expected is not None and new_fen != expected:
+            self.fail(f"after {' | '.join(batch)} the position is {new_fen}, not {expected}")
+            self.history = None
+
+    @staticmethod
+    def kind(line):
+        words = line.replace(";", " ").split()
+        word = words[0].upper() if words else ""
+        if word in ("NEW", "SETBOARD", "APPLY", "EPD", "WHITE", "BLACK"):
+            return "restart"
+        if word in ("MOVE", "USERMOVE"):
+            return "move"
+        if word in ("REMOVE", "UNDO"):
+            return word.lower()
+        return "other"
+
     def await_pong(self, eng, fen, n):
         """Reads output until 'pong n' and the FEN line after it; checks engine moves on the way.
-        Returns the new FEN, or None when the program ended."""
+        Returns the position after those moves and the new FEN, or None for the latter when the
+        program ended."""
         deadline = time.time() + self.args.timeout
         got_pong = False
         while True:
@@ -325,19 +398,19 @@ class Soak:
             if left <= 0:
                 self.fail(f"no answer to ping {n} within {self.args.timeout} s (hang)")
                 eng.proc.kill()
-                return None
+                return fen, None
             try:
                 out = eng.out.get(timeout=left)
             except queue.Empty:
                 continue
             if out is None:
-                return None
+                return fen, None
             if out.startswith("move "):
                 fen = self.check_engine_move(fen, out[5:].strip())
             elif out == f"pong {n}":
                 got_pong = True
             elif got_pong:
-                return out
+                return fen, out
 
     def finish(self, eng, fen, ended_by_us):
         try:
@@ -386,6 +459,7 @@ class Soak:
         print(f"soak: {s['lines']} lines, {s['user_moves']} legal user moves, {s['engine_moves']} engine moves "
               f"checked, {s['starts']} program runs (ended by: {s['quits']} quit, {s['eofs']} end of input, "
               f"{s['text_errors']} text error, {s['dumppawns_stopped']} DUMPPAWNS stopped), "
+              f"{s['takebacks_checked']} takebacks checked ({s['moves_taken_back']} moves taken back), "
               f"{time.time() - start:.0f} s, seed {self.args.seed}")
         if self.args.verbose:
             for k, v in sorted(self.reasons.items(), key=lambda kv: -kv[1]):

@@ -215,7 +215,11 @@ FIRST="$first_name" SECOND="$second_name" GAMES="$games" XBOARD_STATUS=$status p
     my $line = sprintf "game %d: %s (%s) vs %s: %s {%s}", $n, $name{first},
                        $white ? "White" : "Black", $name{second}, $res, $why;
     print "  $line\n";
-    if ($res eq "*") { push @abnormal, "$line: unfinished (hang or time-out)"; next }
+    # When the time-out below ends xboard, the engines die with it, and xboard may report
+    # the write to a dead engine before its own end: the game it cut off is unfinished.
+    my $cut_off = $ENV{XBOARD_STATUS} == 124 && $n == @endings
+                  && $why =~ /xboard exit|error (?:reading|writing)|exit|terminat|killed/i;
+    if ($res eq "*" || $cut_off) { push @abnormal, "$line: unfinished (hang or time-out)"; next }
     if ($res eq "1/2-1/2") { $d++ } elsif (($res eq "1-0") == $white) { $w++ } else { $l++ }
     # A game that ends by a fault is lost by the side at fault.
     my $loser = $res eq "1/2-1/2" ? ""

@@ -126,9 +126,9 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             if ((tc.mode == CONVENTIONAL || tc.mode == ICS) && deadline > 0 && pv.count > 0 &&
                 double(deadline - now_ms()) < 0.2 * double(time_allocated))
                 break;
-            // The end of an iteration is a check of its own: the first check of the next one
-            // lies up to two stretches away from the last one of this.
-            if (deadline > 0 && pv.count > 0 && stretch > 0 &&
+            // With a fixed time, the end of an iteration is a check of its own: the first
+            // check of the next one lies up to two stretches away from the last one of this.
+            if (fixed_time_search() && deadline > 0 && pv.count > 0 && stretch > 0 &&
                 now_ms() + 2 * stretch >= deadline)
                 break;
             nodes = 0;

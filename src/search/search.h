@@ -142,9 +142,12 @@ class Search_Engine {
     void new_deadline();
     void print_time_control(std::FILE* out = stdout) const;  // the DTC printout
     // The deadline half of the interruption check, shared by the session's check and the
-    // default one: throws the int 1 once the deadline has passed, or would pass before the
-    // next check.
+    // default one: throws the int 1 once the deadline has passed or, with a fixed time per
+    // move, would pass before the next check.
     void check_deadline();
+    // A fixed time per move is a limit never to pass, so only then does the search stop
+    // short of its deadline; a share of a clock is spent up to the deadline.
+    bool fixed_time_search() const { return tc.mode == EXACT || tc.fixed_time >= 0; }
     // What the search calls every 65,536 nodes: the session's check, or the deadline alone.
     void check_interrupt();
     // Called after each node is counted. Every multiple of the interval is checked once:

@@ -64,9 +64,10 @@ void Search_Engine::check_deadline() {
     last_check = now;
     // The clock is read only every 65,536 nodes, so waiting for the deadline itself overruns
     // it by up to one stretch (tens of milliseconds, which a front end's fixed time per move
-    // does not forgive). Stop at the last check before it instead, leaving the next stretch
-    // room to take twice as long as this one.
-    if (now + 2 * stretch >= deadline) {
+    // does not forgive). With a fixed time, stop at the last check before it instead, leaving
+    // the next stretch room to take twice as long as this one.
+    const int64_t margin = fixed_time_search() ? 2 * stretch : 0;
+    if (now + margin >= deadline) {
         interrupted = true;
         throw 1;
     }

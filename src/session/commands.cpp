@@ -73,6 +73,7 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::USERMOVE, 3, "USERMOVE", "<move>", "Make a move."},
     {Command::VARIANT, 3, "VARIANT", "", ""},
     {Command::XBOARD, 3, "XBOARD", "", "Put Garnock in Xboard mode."},
+    {Command::UNDO, 3, "UNDO", "", ""},
 };
 
 Command match_command(const std::string& word)
@@ -169,10 +170,7 @@ void user_move(const std::string& text)
         std::fprintf(Session::out, "Illegal move: %s\n", text.c_str());
         return;
     }
-    bool legal = board.apply(m);
-    assert(legal);
-    (void)legal;
-    Session::engine->rt_push(board);
+    Session::play_move(m);
     Status s = Session::game_status(board);
     if (s != GAME_IN_PROGRESS)
         Session::handle_end_of_game(s);
@@ -187,6 +185,22 @@ void apply_san(const string_vector& words)
         std::cerr << m << '\n';
         board.apply(m);
     }
+    // Moves made here are not recorded, so the history begins after them.
+    Session::set_position(Session::board);
+}
+
+// REMOVE takes back a move of each side, UNDO one ply. UNDO leaves the engine in force mode:
+// the protocol only sends it there, and at the terminal it must not make the engine move
+// again in the position it restores.
+void takeback_command(const std::string& word, int plies)
+{
+    if (!Session::take_back(plies)) {
+        const char* why = plies == 1 ? "no move to take back" : "fewer than two moves to take back";
+        std::fprintf(Session::out, "Error (%s): %s\n", why, word.c_str());
+        return;
+    }
+    if (plies == 1)
+        Session::running = false;
 }
 
 void list_moves()
@@ -276,10 +290,12 @@ bool Session::execute(char* line)
         break;
     case Command::BLACK:
         board.set_color(BLACK);
+        set_position(board);
         engine_color = WHITE;
         break;
     case Command::WHITE:
         board.set_color(WHITE);
+        set_position(board);
         engine_color = BLACK;
         break;
     case Command::DISP:
@@ -325,10 +341,12 @@ bool Session::execute(char* line)
         running = true;
         break;
     case Command::PLAYOTHER:
-        engine_color = invert(engine_color);
+        // Leaves force mode: the engine takes the side not on move and answers its move.
+        engine_color = invert(board.to_move);
+        running = true;
         break;
     case Command::NEW:
-        board = Board::start_position();
+        set_position(Board::start_position());
         engine->reset();
         pv.clear();
         engine_color = BLACK;
@@ -337,7 +355,7 @@ bool Session::execute(char* line)
     case Command::SETBOARD: {
         Board b = Board::from_fen(string_vector(words.begin() + 1, words.end()), false);
         require_kings(b);
-        board = b;
+        set_position(b);
         break;
     }
     case Command::MOVE:
@@ -385,6 +403,8 @@ bool Session::execute(char* line)
         break;
     case Command::EPD:
         run_epd(words);
+        // The test empties the repetition table, so the moves before it cannot be taken back.
+        set_position(board);
         break;
     case Command::TESTHASHING:
         std::fprintf(stdout, "%llu\n", (unsigned long long)board.test_hashing(5));
@@ -404,6 +424,12 @@ bool Session::execute(char* line)
     case Command::GENPSQ:
         if (has_arg)
             generate_piece_square_tables(words[1]);
+        break;
+    case Command::REMOVE:
+        takeback_command(word, 2);
+        break;
+    case Command::UNDO:
+        takeback_command(word, 1);
         break;
     case Command::XBOARD:
         xboard = true;
@@ -443,7 +469,6 @@ bool Session::execute(char* line)
     case Command::RANDOM:
     case Command::RATING:
     case Command::REJECTED:
-    case Command::REMOVE:
     case Command::RESULT:
     case Command::RESUME:
     case Command::VARIANT:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "notation/notation.h"
 #include "platform/platform.h"
 
 FILE* Session::in = nullptr;
@@ -23,6 +24,7 @@ bool Session::ponder = false;
 std::string Session::prompt;
 Search_Engine* Session::engine = nullptr;
 Opening_Book Session::book;
+std::vector<Board> Session::history;
 
 bool poll_input = true;
 
@@ -52,6 +54,23 @@ struct Session_Side final : Session_Link {
 };
 
 Session_Side session_side;
+
+// Whether the line waiting after a search takes moves back. The search's move must not be
+// played then: the takeback is meant for the position the front end shows, which does not
+// hold that move.
+bool takeback_waiting()
+{
+    if (!Session::line_waiting())
+        return false;
+    const char* line = Session::peek_line();
+    if (!line)
+        return false;
+    string_vector words = tokenize(line);
+    if (words.empty())
+        return false;
+    Command c = match_command(words[0]);
+    return c == Command::REMOVE || c == Command::UNDO;
+}
 
 // The 100 ms pause between idle steps, cut short when a line arrives: the opponent's clock
 // runs from the moment it sent its move, so a reply must not wait out the pause.
@@ -110,7 +129,9 @@ Move expected_reply(const Board& b, const Move_Vector& pv)
 
 void Session::init()
 {
-    board = Board::start_position();
+    // Room for a long game, so that recording a move does not reach the heap.
+    history.reserve(1024);
+    set_position(Board::start_position());
     engine_color = BLACK;
     pv.clear();
     running = false;
@@ -186,12 +207,16 @@ void Session::work()
     if (!running || game_status(board) != GAME_IN_PROGRESS)
         return;
     if (board.to_move == engine_color) {
+        Time_Control clock = engine->tc;
         Move m = engine_move();
+        if (takeback_waiting()) {
+            // Nobody sees this move, so nobody charges its time either.
+            engine->tc = clock;
+            pv.clear();
+            return;
+        }
         std::string text = board.to_calg(m);
-        bool legal = board.apply(m);
-        assert(legal);
-        (void)legal;
-        engine->rt_push(board);
+        play_move(m);
         std::fprintf(out, "move %s\n", text.c_str());
         Status s = game_status(board);
         if (s != GAME_IN_PROGRESS)
@@ -209,6 +234,34 @@ void Session::work()
     next.apply(reply);
     if (game_status(next) == GAME_IN_PROGRESS)
         engine->ponder_search(next);
+}
+
+void Session::set_position(const Board& b)
+{
+    board = b;
+    history.clear();
+}
+
+void Session::play_move(const Move& m)
+{
+    history.push_back(board);
+    bool legal = board.apply(m);
+    assert(legal);
+    (void)legal;
+    engine->rt_push(board);
+}
+
+bool Session::take_back(int plies)
+{
+    if (plies < 0 || size_t(plies) > history.size())
+        return false;
+    for (int i = 0; i < plies; i++) {
+        engine->rt_pop(board);
+        board = history.back();
+        history.pop_back();
+    }
+    pv.clear();
+    return true;
 }
 
 Move Session::engine_move()
@@ -281,7 +334,7 @@ bool Session::enter_xboard()
 
 bool Session::play_self()
 {
-    board = Board::start_position();
+    set_position(Board::start_position());
     running = true;
     engine->set_fixed_time(1000);
     Status s;
@@ -294,6 +347,8 @@ bool Session::play_self()
     }
     handle_end_of_game(s);
     running = false;
+    // The game's moves were never recorded, so none of them can be taken back.
+    set_position(board);
     return true;
 }
 

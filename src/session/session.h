@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "book/book.h"
@@ -22,6 +23,7 @@ enum class Command {
     TESTHASHING, GENMSTATS, GENPSQ, ACCEPTED, ANALYZE, BK, COMPUTER, DRAW, EASY, EDIT,
     HARD, HINT, ICS, NAME, NOPOST, OTIM, PAUSE, PING, POST, PROTOVER,
     QMARK, RANDOM, RATING, REJECTED, REMOVE, RESULT, RESUME, USERMOVE, VARIANT, XBOARD,
+    UNDO,
 };
 
 struct Command_Row {
@@ -32,7 +34,7 @@ struct Command_Row {
     const char* help;
 };
 
-inline constexpr int COMMAND_COUNT = 60;
+inline constexpr int COMMAND_COUNT = 61;
 extern const Command_Row commands[COMMAND_COUNT];
 
 // The row whose name is the word upper-cased; only whole words match.
@@ -69,6 +71,10 @@ class Session {
     static std::string prompt;
     static Search_Engine* engine;
     static Opening_Book book;  // empty unless a book was asked for
+    // The positions before each move played since the history began, oldest first, so that
+    // a takeback restores a position instead of replaying the game. Every one of those moves
+    // was recorded in the repetition table.
+    static std::vector<Board> history;
 
     static void init();
     static void run();
@@ -81,6 +87,17 @@ class Session {
     static bool enter_xboard();
     static bool play_self();
     static bool level(const string_vector& args);
+
+    // Sets the board and begins its history there; the repetition table keeps what it holds.
+    // Every command that sets the board other than by playing a move goes through here.
+    static void set_position(const Board& b);
+    // Plays m, a legal move of the board, for either side: applies it and records the new
+    // position in the repetition table and the history.
+    static void play_move(const Move& m);
+    // Takes back the last `plies` moves, the repetition table with them; false, with nothing
+    // changed, when the history holds fewer. The engine's variation goes too: it belongs to
+    // a position that is gone.
+    static bool take_back(int plies);
     static void check_interrupt();
 
     // One line of lookahead. A search stopped by waiting input may need to see that line

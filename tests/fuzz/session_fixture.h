@@ -30,7 +30,7 @@ inline void start_session() {
         int fds[2];
         if (pipe(fds) == 0) Session::in = fdopen(fds[0], "r");
     }
-    Session::board = Board::start_position();
+    Session::set_position(Board::start_position());
     Session::pv.clear();
     Session::engine_color = BLACK;
     Session::batch_mode = 1;

@@ -127,22 +127,33 @@ TEST(TimeControl, PassedDeadlineInterruptsWithTheIntegerOne) {
     EXPECT_NO_THROW(engine->check_deadline());
 }
 
-TEST(TimeControl, CheckStopsWhenTheNextStretchWouldPassTheDeadline) {
+TEST(TimeControl, OnlyAFixedTimeStopsBeforeTheDeadline) {
+    // A fixed time stops at the last check before the deadline; a share of a clock is
+    // spent up to the deadline itself.
+    enum Setting { FIXED, CLOCK, CLOCK_WITH_INCREMENT };
     struct Row {
         const char* name;
+        Setting setting;
         int64_t deadline_in;    // ms from now; -1 sets no deadline
         int64_t last_check_ago; // ms since the previous check
         bool stops;
     };
     const Row rows[] = {
-        {"far off", 5000, 20, false},
-        {"two stretches still fit", 500, 100, false},
-        {"the next stretch would pass it", 150, 100, true},
-        {"just passed", -5, 0, true},
-        {"no deadline", -1, 100000, false},
+        {"far off", FIXED, 5000, 20, false},
+        {"two stretches still fit", FIXED, 500, 100, false},
+        {"the next stretch would pass it", FIXED, 150, 100, true},
+        {"just passed", FIXED, -5, 0, true},
+        {"no deadline", FIXED, -1, 100000, false},
+        {"moves per period: the next stretch would pass it", CLOCK, 150, 100, false},
+        {"moves per period: just passed", CLOCK, -5, 100, true},
+        {"increment: the next stretch would pass it", CLOCK_WITH_INCREMENT, 150, 100, false},
+        {"increment: just passed", CLOCK_WITH_INCREMENT, -5, 100, true},
     };
     for (const Row& r : rows) {
         auto engine = make_engine();
+        if (r.setting == FIXED) engine->set_fixed_time(1000);
+        if (r.setting == CLOCK) engine->set_level(40, 300000, 0);
+        if (r.setting == CLOCK_WITH_INCREMENT) engine->set_level(0, 300000, 12);
         int64_t now = now_ms();
         engine->deadline = r.deadline_in == -1 ? -1 : now + r.deadline_in;
         engine->last_check = now - r.last_check_ago;
@@ -155,6 +166,51 @@ TEST(TimeControl, CheckStopsWhenTheNextStretchWouldPassTheDeadline) {
         }
         EXPECT_EQ(stopped, r.stops) << r.name;
         EXPECT_EQ(engine->interrupted, r.stops) << r.name;
+    }
+}
+
+// Pretends that every stretch between two checks takes a day, so that the end of an
+// iteration looks too close to the deadline for another one, whatever the real clock says.
+struct Slow_Stretches : Test_Link {
+    void check_interrupt(Search_Engine& engine) override {
+        Test_Link::check_interrupt(engine);
+        engine.stretch = 24 * 3600 * 1000;
+    }
+};
+
+TEST(TimeControl, OnlyAFixedTimeEndsTheSearchEarlyBetweenIterations) {
+    // Far deadlines, so that only the rule between iterations can end the search before its
+    // depth limit; the position needs more than one stretch by the fourth iteration.
+    struct Row {
+        const char* name;
+        bool fixed;
+        bool reaches_depth;
+    };
+    const Row rows[] = {
+        {"fixed time", true, false},
+        {"moves per period", false, true},
+    };
+    const int depth = 8;
+    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    for (const Row& r : rows) {
+        auto engine = make_engine();
+        Slow_Stretches link;
+        engine->link = &link;
+        if (r.fixed)
+            engine->set_fixed_time(1000000);
+        else
+            engine->set_level(1, 1000000, 0);
+        Move_Vector pv;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        engine->compute_pv(b, depth, pv);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        ASSERT_GT(link.checks, 0) << r.name << ": no stretch was ever measured";
+        EXPECT_FALSE(engine->interrupted) << r.name;
+        EXPECT_EQ(engine->nodes_at_depth[depth] > 0, r.reaches_depth) << r.name;
+        ASSERT_GT(pv.count, 0) << r.name;
+        EXPECT_TRUE(is_legal(b, pv[0])) << r.name;
     }
 }
 

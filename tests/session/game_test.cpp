@@ -76,7 +76,13 @@ TEST(Game, EngineAnswersWithOneLegalMoveForItsSide)
         {"new, then the user's first move", "xboard\nnew\nusermove e2e4\n", START_FEN, {"e2e4"}},
         {"go after force plays the side to move", "new\nforce\nusermove e2e4\nusermove e7e5\ngo\n",
          START_FEN, {"e2e4", "e7e5"}},
-        {"playother gives the engine White", "new\nplayother\n", START_FEN, {}},
+        {"go after new gives the engine White", "new\ngo\n", START_FEN, {}},
+        // Playother leaves force mode with the engine on the side not to move.
+        {"playother after setboard, then the user's move",
+         "xboard\nforce\nsetboard 4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1\nplayother\nusermove e2e4\n",
+         "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1", {"e2e4"}},
+        {"playother in the middle of a game", "new\nforce\nusermove e2e4\nplayother\nusermove e7e5\n",
+         START_FEN, {"e2e4", "e7e5"}},
         {"go from a set-up position", "setboard 4k3/8/8/8/8/8/3PP3/4K3 b - - 0 1\ngo\n",
          "4k3/8/8/8/8/8/3PP3/4K3 b - - 0 1", {}},
     };
@@ -220,7 +226,7 @@ TEST(Game, WholeGamesAgainstARandomMoverEndWithTheRightResult)
         size_t read = 0;
         bool engine_turn = c.engine_white;
         if (c.engine_white)
-            g.send("playother\n");
+            g.send("go\n");
         std::string result;
         for (int ply = 0; ply < 1200 && result.empty(); ply++) {
             if (engine_turn) {

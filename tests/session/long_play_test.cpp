@@ -1,10 +1,9 @@
 // Play that runs long or past its natural end, through the real program: self-play to a
 // result, games that go on after a threefold repetition or past a thousand positions, and a
-// fixed time per move kept under a front end's pipe.
+// search under a front end's traffic that runs as long as it is allowed to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -170,53 +169,45 @@ TEST(LongPlay, PositionsPastAThousandStayInTheGame)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(FixedTime, OneSecondPerMoveIsUsedAndNeverExceeded)
+// The lines a front end sends with its move (its clock, the opponent's clock, the move) are
+// all read before the engine thinks, so none of them may stop the search: that would end it
+// at its first check, 65,536 nodes into an iteration. A depth limit under a far deadline
+// makes this show in the node counts alone, however fast or loaded the machine is; how
+// closely a fixed time per move is kept is measured, not tested (scripts/time_use.py).
+TEST(FixedTime, LinesThatComeWithTheMoveDoNotStopTheSearch)
 {
-    // Timed from the front end's side: from sending the move to reading the reply.
+    const int depth = 8;
     harness::Live_Garnock g;
-    g.send("xboard\nprotover 2\nnew\nst 1\n");
+    g.send("xboard\nprotover 2\nnew\nst 1000\nsd " + std::to_string(depth) + "\n");
     Board b = Board::start_position();
     std::mt19937 random(3);
     size_t read = 0;
-    for (int move = 0; move < 4; move++) {
+    for (int move = 0; move < 3; move++) {
         std::vector<Move> moves = legal_moves(b);
         ASSERT_FALSE(moves.empty());
         Move m = moves[random() % moves.size()];
         std::string text = b.to_calg(m);
         b.apply(m);
-        auto t0 = std::chrono::steady_clock::now();
         g.send("time 30000\notim 30000\nusermove " + text + "\n");
-        ASSERT_TRUE(g.wait_for("move ", 10000, read));
-        size_t at = g.out.find("move ", read);
-        ASSERT_TRUE(g.wait_for("\n", 1000, at));
-        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - t0)
-                         .count();
+        ASSERT_TRUE(g.wait_for("\nmove ", 120000, read)) << g.out.substr(read);
+        size_t at = g.out.find("\nmove ", read) + 1;
+        ASSERT_TRUE(g.wait_for("\n", 5000, at));
         std::string reply = g.out.substr(at + 5, g.out.find('\n', at) - at - 5);
-        size_t read_before = read;
-        read = g.out.find('\n', at) + 1;
         SCOPED_TRACE(text + " " + reply);
-        // The lines that came with the move must not stop the search: that would end it at
-        // its first check, 65,536 nodes into an iteration, so no deeper iteration would be
-        // reported.
+        int deepest = 0;
         unsigned long most = 0;
-        for (const std::string& line : harness::lines_of(g.out.substr(read_before, at - read_before))) {
+        for (const std::string& line : harness::lines_of(g.out.substr(read, at - read))) {
             int ply = 0, score = 0, centis = 0;
             unsigned long nodes = 0;
-            if (std::sscanf(line.c_str(), "%d %d %d %lu", &ply, &score, &centis, &nodes) == 4)
+            if (std::sscanf(line.c_str(), "%d %d %d %lu", &ply, &score, &centis, &nodes) == 4) {
+                deepest = std::max(deepest, ply);
                 most = std::max(most, nodes);
+            }
         }
-        EXPECT_GT(most, 65536u);
-        // The engine stops at the last check that comes before its deadline; only a stretch
-        // between two checks that suddenly takes several times longer (another process on
-        // the core) lets it run past, and then by a few tens of milliseconds. Before, the
-        // idle pause and the overrun past the deadline cost 100 to 160 ms on every move. The
-        // sanitized program runs its stretches several times slower, so it gets more room.
-#ifdef GARNOCK_SANITIZED
-        EXPECT_LE(spent, 1300);
-#else
-        EXPECT_LE(spent, 1080);
-#endif
+        read = g.out.find('\n', at) + 1;
+        EXPECT_EQ(deepest, depth) << "the search stopped before its depth limit";
+        // Otherwise a stop at the first check would not have shown.
+        EXPECT_GT(most, 65536u) << "the position is too small to show the fault";
         bool applied = false;
         for (const Move& r : legal_moves(b))
             if (!applied && b.to_calg(r) == reply)

@@ -38,7 +38,8 @@ case $case_name in
   disconnect) args=(--opponent "$engines/disconnector.sh" --tc 40/0:05)
     kind="time forfeit, hang or crash on move by disconnector.sh" ;;
   crash) args=(--opponent "$engines/crasher.sh" --tc 40/1) kind="crash or disconnect by crasher.sh" ;;
-  timeout) args=(--opponent fairymax --tc 40/1 --timeout 4) kind="unfinished (hang or time-out)" ;;
+  timeout) args=(--opponent "$engines/fairymax_quiet.sh" --tc 40/1 --timeout 4)
+    kind="unfinished (hang or time-out)" ;;
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 
@@ -54,5 +55,28 @@ if [ "$case_name" != timeout ]; then
   # Garnock is White and its opponent is at fault.
   grep -qF "Score of Garnock: 1/1 (+1 -0 =0)" "$out/report.txt" || fail "wrong score"
   grep -qF '[Result "1-0"]' "$out/m/games.pgn" || fail "the game is not saved as 1-0"
+  exit 0
 fi
+
+# When the time-out ends xboard, the engines die with it, and xboard may log the write to a
+# dead engine as the game's end before it goes itself. A stand-in for xboard that logs just
+# that and waits to be stopped shows the script still calls the game unfinished.
+mkdir -p "$out/fake"
+cat >"$out/fake/xboard" <<'FAKE'
+#!/usr/bin/env bash
+while [ $# -gt 0 ]; do
+  [ "$1" = -nameOfDebugFile ] && debug=$2
+  shift
+done
+printf '10 >first : new\nGameEnds(26, Error writing to second chess program, 2)\n' >"$debug"
+exec sleep 60
+FAKE
+chmod +x "$out/fake/xboard"
+PATH=$out/fake:$PATH bash "$root/scripts/xboard_match.sh" --games 1 --engine "$garnock" \
+  --out "$out/cut" "${args[@]}" >"$out/report.txt" 2>&1
+status=$?
+[ $status -eq 1 ] || fail "cut off after a write error: exit status $status, not 1"
+grep -qF "Error writing to second chess program}: $kind" "$out/report.txt" ||
+  fail "a game cut off after a write error is not '$kind'"
+grep -qF "crash or disconnect" "$out/report.txt" && fail "a game cut off is called a crash"
 exit 0

@@ -193,7 +193,7 @@ const std::vector<Script> scripts = {
      ". . . . . . . . \n. . . . . . . . \n. . . . . . . . \n. . . . . . . . \n\n"},
     {"xboard greets the server", "xboard\n", GREETING, ""},
     {"accepted-and-ignored words", "accepted\nanalyze\nbk\ncomputer\ndraw\nedit\nhint\nics\nname x\n"
-     "nopost\npause\npost\nrandom\nrating 1 2\nrejected\nremove\nresult 1-0\nresume\nvariant\notim 5\n"
+     "nopost\npause\npost\nrandom\nrating 1 2\nrejected\nresult 1-0\nresume\nvariant\notim 5\n"
      "?\nqmark\nhard\neasy\ngenpsq\ngenmstats\nfen\n",
      START_FEN_LINE, ""},
     {"a bad piece letter ends the program", "setboard 8/8/x/8/8/8/8/K6k w - - 0 1\nping 1\n", "",

@@ -76,7 +76,7 @@ class Session_Test : public ::testing::Test {
     void SetUp() override
     {
         Session::out = std::tmpfile();
-        Session::board = Board::start_position();
+        Session::set_position(Board::start_position());
         Session::pv.clear();
         Session::engine->reset();
         Session::engine_color = BLACK;
@@ -329,3 +329,175 @@ TEST_F(Session_Test, PeekedLineIsTheNextLineAndIsTakenOnce)
     EXPECT_EQ(Session::next_line(), nullptr);
     std::fclose(Session::in);
 }
+
+namespace {
+
+struct Takeback_Case {
+    const char* name;
+    const char* fen;
+    std::vector<std::string> moves;
+    std::vector<std::string> takebacks;  // each "undo" takes one ply, each "remove" two
+};
+
+// Every field of two boards, one by one: a byte comparison would also see the padding, which
+// a copy need not carry over.
+bool same_fields(const Board& a, const Board& b)
+{
+    const bitboard x[] = {a.white, a.black, a.pawns, a.rooks, a.knights, a.bishops, a.queens,
+                          a.kings, a.occupied, a.occupied_45, a.occupied_90, a.occupied_135};
+    const bitboard y[] = {b.white, b.black, b.pawns, b.rooks, b.knights, b.bishops, b.queens,
+                          b.kings, b.occupied, b.occupied_45, b.occupied_90, b.occupied_135};
+    for (size_t i = 0; i < sizeof x / sizeof x[0]; i++)
+        if (x[i] != y[i])
+            return false;
+    for (int c = 0; c < 2; c++) {
+        if (a.material[c] != b.material[c] || a.psq_sums[c].opening != b.psq_sums[c].opening ||
+            a.psq_sums[c].endgame != b.psq_sums[c].endgame)
+            return false;
+        for (int k = 0; k < 6; k++)
+            if (a.piece_counts[c][k] != b.piece_counts[c][k])
+                return false;
+        for (int f = 0; f < 8; f++)
+            if (a.pawn_file_counts[c][f] != b.pawn_file_counts[c][f])
+                return false;
+    }
+    return a.to_move == b.to_move && a.en_passant == b.en_passant &&
+           a.white_castled_kingside == b.white_castled_kingside &&
+           a.white_castled_queenside == b.white_castled_queenside &&
+           a.white_can_castle_queenside == b.white_can_castle_queenside &&
+           a.white_can_castle_kingside == b.white_can_castle_kingside &&
+           a.black_castled_kingside == b.black_castled_kingside &&
+           a.black_castled_queenside == b.black_castled_queenside &&
+           a.black_can_castle_queenside == b.black_can_castle_queenside &&
+           a.black_can_castle_kingside == b.black_can_castle_kingside &&
+           a.half_move_clock == b.half_move_clock && a.full_move_number == b.full_move_number &&
+           a.hash == b.hash && a.pawn_hash == b.pawn_hash;
+}
+
+// Everything a takeback must restore, as it stood before each move.
+struct Snapshot {
+    Board board;
+    Repetition_Map rt;
+};
+
+void expect_restored(const Snapshot& s, const std::string& where)
+{
+    const Board& b = Session::board;
+    EXPECT_EQ(b.to_fen(), s.board.to_fen()) << where;
+    EXPECT_EQ(b.hash, s.board.hash) << where;
+    EXPECT_EQ(b.pawn_hash, s.board.pawn_hash) << where;
+    EXPECT_EQ(b.hash, b.compute_hash()) << where;
+    EXPECT_TRUE(same_fields(b, s.board)) << where << ": some other field differs";
+    EXPECT_TRUE(Session::engine->rt == s.rt) << where << ": the repetition table differs";
+}
+
+TEST_F(Session_Test, TakebackRestoresThePositionAndTheRepetitionTable)
+{
+    const std::vector<Takeback_Case> cases = {
+        {"castling on both wings", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1",
+         {"e1g1", "e8c8"}, {"undo", "undo"}},
+        {"an en passant capture", "4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5", "e5d6"},
+         {"undo", "undo"}},
+        {"promotions, one of them capturing", "3r4/4P2k/8/8/8/8/1p6/4K3 w - - 0 1",
+         {"e7d8q", "b2b1n"}, {"remove"}},
+        {"captures in the opening", START_FEN, {"e2e4", "d7d5", "e4d5", "d8d5"},
+         {"remove", "undo", "undo"}},
+    };
+    for (const Takeback_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session::engine->reset();
+        ASSERT_TRUE(run(std::string("setboard ") + c.fen));
+        ASSERT_TRUE(run("force"));
+        std::vector<Snapshot> before;
+        for (const std::string& m : c.moves) {
+            before.push_back({Session::board, Session::engine->rt});
+            ASSERT_TRUE(run("usermove " + m));
+            ASSERT_NE(Session::board.hash, before.back().board.hash) << m << " was refused";
+        }
+        size_t played = before.size();
+        for (const std::string& t : c.takebacks) {
+            ASSERT_TRUE(run(t));
+            played -= t == "remove" ? 2 : 1;
+            expect_restored(before[played], "after " + t);
+        }
+    }
+    EXPECT_EQ(replies(), "");
+}
+
+TEST_F(Session_Test, TakebackStopsAtTheStartOfTheHistory)
+{
+    ASSERT_TRUE(run("force"));
+    ASSERT_TRUE(run("usermove e2e4"));
+    Snapshot after_e4 = {Session::board, Session::engine->rt};
+    ASSERT_TRUE(run("remove"));
+    expect_restored(after_e4, "remove with one move behind");
+    ASSERT_TRUE(run("undo"));
+    ASSERT_TRUE(run("undo"));
+    EXPECT_EQ(Session::board.to_fen(), START_FEN);
+    EXPECT_EQ(Session::engine->rt.size(), 0u);
+    EXPECT_EQ(replies(), "Error (fewer than two moves to take back): remove\n"
+                         "Error (no move to take back): undo\n");
+}
+
+TEST_F(Session_Test, ThreefoldRepetitionTakenBackNoLongerEndsTheGame)
+{
+    ASSERT_TRUE(run("force"));
+    // The position after g1f3 comes for the third time with the ninth move.
+    for (int i = 0; i < 2; i++)
+        for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"})
+            ASSERT_TRUE(run(std::string("usermove ") + m));
+    ASSERT_TRUE(run("usermove g1f3"));
+    Board third = Session::board;
+    EXPECT_EQ(Session::game_status(third), GAME_DRAW);
+    ASSERT_TRUE(run("undo"));
+    EXPECT_EQ(Session::engine->rt_count(third), 2);
+    EXPECT_EQ(Session::game_status(third), GAME_IN_PROGRESS);
+    EXPECT_EQ(Session::game_status(Session::board), GAME_IN_PROGRESS);
+    EXPECT_EQ(replies(), "1/2-1/2 {Draw}\n");
+}
+
+struct Waiting_Line_Case {
+    const char* line;
+    bool played;  // whether the stopped search's move is played
+};
+
+// The line that stops the engine's search decides whether its move is played: not when the
+// line takes moves back, as the front end's board does not hold that move.
+TEST_F(Session_Test, SearchStoppedByATakebackDoesNotPlayItsMove)
+{
+    const std::vector<Waiting_Line_Case> cases = {
+        {"remove", false}, {"undo", false}, {"UNDO", false}, {"ping 1", true}, {"force", true},
+    };
+    for (const Waiting_Line_Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(run("new"));
+        ASSERT_TRUE(run("level 40 5 0"));
+        ASSERT_TRUE(run("usermove e2e4"));
+        ASSERT_TRUE(run("hard"));
+        Board before = Session::board;
+        Time_Control clock = Session::engine->tc;
+        std::fclose(Session::out);
+        Session::out = std::tmpfile();
+        Session::in = file_with(std::string(c.line) + "\n");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Session::work();  // stops at its first check: a line is waiting
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Session::board.hash != before.hash, c.played);
+        EXPECT_EQ(replies().rfind("move ", 0) == 0, c.played) << replies();
+        Time_Control now = Session::engine->tc;
+        EXPECT_EQ(std::memcmp(&clock, &now, sizeof clock) == 0, !c.played)
+            << "the clock is charged exactly when the move is played";
+        if (!c.played)
+            EXPECT_EQ(Session::pv.count, 0) << "a variation of the stopped search is left to ponder on";
+        char* line = Session::next_line();
+        ASSERT_NE(line, nullptr);
+        EXPECT_STREQ(line, c.line) << "the waiting line must still come next";
+        std::free(line);
+        std::fclose(Session::in);
+        Session::in = stdin;
+    }
+}
+
+}  // namespace

@@ -32,6 +32,10 @@ TEST(Terminal, BannerAndAPromptAfterEveryLine)
          BANNER + "> pong 1\n> > > Unrecognized command: news\n> "},
         {"no prompt once xboard has been received", "ping 1\nxboard\nping 2\nnew\nquit\n",
          BANNER + "> pong 1\n> " + GREETING + "pong 2\n"},
+        {"takebacks at the terminal as under a front end",
+         "new\nforce\nmove e2e4\nmove e7e5\nremove\nfen\nundo\nquit\n",
+         BANNER + "> > > > > > rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
+                  "> Error (no move to take back): undo\n> "},
         // The terminal's end-of-file character ends the input like a closed pipe.
         {"end of input at the terminal", "ping 3\n\x04", BANNER + "> pong 3\n> "},
     };

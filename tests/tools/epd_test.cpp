@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../session/harness.h"
 #include "board/board.h"
+#include "notation/notation.h"
+#include "session/session.h"
+#include "tools/tools.h"
 
 namespace {
 
@@ -117,32 +121,60 @@ TEST(Epd, BestMoveCheckOfAMatedPositionFailsWithoutEndingTheProgram)
 TEST(Epd, BestMoveSearchIgnoresWaitingInputAndLeavesTheEngineStopped)
 {
     const std::string middlegame = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
-    auto t0 = std::chrono::steady_clock::now();
     // The lines after the EPD line are waiting while it searches; only its second ends it.
     harness::Live_Garnock g;
     g.send("new\nepd " + middlegame + " bm Nxf7\nusermove e2e4\ndtc\nping 1\n");
     ASSERT_TRUE(g.wait_for("pong 1\n", 30000)) << g.out;
-    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - t0);
     harness::Result r = g.finish();
-    // Waiting input would stop the search at its first check, 65,536 nodes into an iteration;
-    // an iteration that completed beyond that count shows the check let it go on.
-    unsigned long most = 0;
-    for (const std::string& line : harness::lines_of(r.out)) {
-        int ply = 0;
-        double secs = 0;
-        long eval = 0;
-        unsigned long nodes = 0, qnodes = 0;
-        if (std::sscanf(line.c_str(), "%d %ld %lf %lu %lu", &ply, &eval, &secs, &nodes, &qnodes) == 5)
-            most = std::max(most, nodes + qnodes);
-    }
-    EXPECT_GT(most, 65536u) << r.out;
-    EXPECT_LT(spent.count(), 10000);
+    // That the waiting lines do not stop the search shows in BestMoveSearchNeverCountsWaitingInput,
+    // on any machine; a node count reached within the second would not under load.
+    EXPECT_NE(r.out.find(": " + middlegame + " bm Nxf7\n\n"), std::string::npos) << r.out;
     std::string tail = "fixed_time:      1000\n";
     EXPECT_NE(r.out.find("mode:            EXACT\n"), std::string::npos);
     EXPECT_NE(r.out.find(tail), std::string::npos);
     // NEW set the engine running, the check leaves it stopped: no reply to the user's move.
     EXPECT_EQ(r.out.find("\nmove "), std::string::npos);
+}
+
+// The session's interruption check as the search sees it, with a record of every call.
+struct Watching_Link : Session_Link {
+    Session_Link* session = nullptr;
+    int checks = 0;
+    int input_counted = 0;  // checks at which a waiting line would have stopped the search
+
+    bool ponder() const override { return session->ponder(); }
+    Output_Mode output_mode() const override { return session->output_mode(); }
+    void check_interrupt(Search_Engine& engine) override
+    {
+        checks++;
+        if (poll_input && Session::line_waiting())
+            input_counted++;
+        session->check_interrupt(engine);
+    }
+};
+
+TEST(Epd, BestMoveSearchNeverCountsWaitingInput)
+{
+    Session::init();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "ping 1\n", 7), 7);
+    Session::in = fdopen(fds[0], "r");
+    Watching_Link link;
+    link.session = Session::engine->link;
+    Session::engine->link = &link;
+    testing::internal::CaptureStdout();
+    run_epd(tokenize("epd r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - bm Nxf7"));
+    testing::internal::GetCapturedStdout();
+    Session::engine->link = link.session;
+    // Only its deadline ends the search, and the deadline is seen only at a check.
+    EXPECT_GT(link.checks, 0);
+    EXPECT_EQ(link.input_counted, 0);
+    EXPECT_TRUE(poll_input);
+    EXPECT_TRUE(Session::line_waiting()) << "the waiting line must still be there to read";
+    std::fclose(Session::in);
+    close(fds[1]);
+    Session::in = stdin;
 }
 
 }  // namespace
