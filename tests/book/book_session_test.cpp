@@ -47,6 +47,27 @@ TEST(BookSession, PlaysTheBookMoveAtOnceAndChargesTheClock)
     EXPECT_EQ(r.err, "");
 }
 
+// After a takeback the book answers again from the restored position; a line sent while
+// out of the book reaches the same book move once the game is back in it.
+TEST(BookSession, AnswersFromTheBookAgainAfterATakeback)
+{
+    Live_Garnock g(false, "", {"--book", BOOK});
+    g.send("xboard\nnew\nsd 2\nusermove d2d4\n");
+    ASSERT_TRUE(g.wait_for("move e7e6\n", 30000)) << g.out;
+    size_t from = g.out.size();
+    g.send("remove\nusermove d2d4\n");
+    ASSERT_TRUE(g.wait_for("move e7e6\n", 30000, from)) << g.out.substr(from);
+    from = g.out.size();
+    g.send("usermove d1d3\n");  // out of the book: the engine searches
+    ASSERT_TRUE(g.wait_for("move ", 30000, from)) << g.out.substr(from);
+    ASSERT_TRUE(g.wait_for("\n", 10000, g.out.find("move ", from)));
+    from = g.out.size();
+    g.send("remove\nusermove c1d2\n");  // back into the book: 1. d4 e6 2. Bd2 c5
+    ASSERT_TRUE(g.wait_for("move c7c5\n", 30000, from)) << g.out.substr(from);
+    harness::Result r = g.finish();
+    EXPECT_EQ(r.out.substr(from), "move c7c5\n");
+}
+
 // Out of the book, the engine searches as before: after 1. d4 e6 2. c4 the book has nothing.
 TEST(BookSession, SearchesWhenThePositionIsNotInTheBook)
 {
