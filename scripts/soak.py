@@ -10,6 +10,12 @@ referee program (soak_check) against the position it was played in.
 The soak also follows the game's moves since the last command that set the board, as a
 front end does, and checks every takeback (REMOVE two moves, UNDO one) against it: the
 position must be the one before the moves taken back, or unchanged with too few behind.
+
+Some program runs speak UCI instead: after "uci", batches of UCI lines each followed by
+"isready". The soak keeps the position the engine must hold (a refused position command
+leaves it as it was) and checks that every go is answered by exactly one bestmove, legal in
+that position (0000 only when there is no legal move), with a legal ponder move, and that
+every isready is answered.
 """
 import argparse
 import os
@@ -106,7 +112,7 @@ class Soak:
         self.ref = subprocess.Popen([args.checker], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.failures = []
         self.stats = {"lines": 0, "engine_moves": 0, "starts": 0, "text_errors": 0, "user_moves": 0,
-                      "quits": 0, "eofs": 0, "dumppawns_stopped": 0}
+                      "quits": 0, "eofs": 0, "dumppawns_stopped": 0, "uci_runs": 0, "bestmoves": 0}
         self.ping = 0
         # The positions before each move since the last command that set the board, or None
         # while the soak cannot tell (a batch whose effect on the game it does not model).
@@ -232,8 +238,195 @@ class Soak:
             return self.rng.choice(["remove", "undo", "undo", "Remove", "UNDO"])
         return self.rng.choice(["setboard " + self.odd_fen() + " X", "usermove e2e4x", "apply Zz9", "epd 8/8 w"])
 
+    # ---- UCI runs -----------------------------------------------------------------------
+    START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+
+    def uci_position(self):
+        """A position line and the FEN the engine must hold after it (None: refused)."""
+        r = self.rng.random()
+        if r < 0.45:
+            base, head = self.START, "position startpos"
+        elif r < 0.85:
+            base = self.rng.choice(FENS)
+            head = "position fen " + base
+        else:
+            base = self.odd_fen()
+            head = "position fen " + base
+        reply = self.referee("legal " + base)
+        if not reply.startswith("moves"):
+            return head, None  # the engine refuses what the referee cannot read
+        fen, moves = base, []
+        for _ in range(self.rng.choice([0, 0, 1, 2, 4, 8, 16])):
+            legal = self.legal(fen)
+            if not legal:
+                break
+            mv = self.rng.choice(legal)[0]
+            after = self.referee(f"after {fen}|{mv}")
+            if not after.startswith("ok "):
+                break
+            fen = after[3:]
+            moves.append(mv)
+        if self.rng.random() < 0.1:
+            # A move that is not legal there refuses the whole command.
+            bad = self.rng.choice(["e2e5", "a1a1", "e1e3", "zz", "e7e8k", "0000", "e2e4e5"])
+            if not self.referee(f"after {fen}|{bad}").startswith("ok "):
+                return head + " moves " + " ".join(moves + [bad]), None
+        if moves or self.rng.random() < 0.5:
+            head += " moves " + " ".join(moves)
+        return head, fen
+
+    def uci_go(self):
+        """A go line, and whether it needs a stop (or ponderhit) to end."""
+        n = lambda: str(self.rng.choice([0, 1, 5, 20, 100, 300, -1, -100]))
+        parts = []
+        r = self.rng.random()
+        if r < 0.25:
+            parts += ["depth", str(self.rng.choice([1, 2, 3, 4, 0, -2]))]
+        elif r < 0.45:
+            parts += ["movetime", str(self.rng.choice([0, 1, 10, 50, 150, -5]))]
+        elif r < 0.6:
+            parts += ["nodes", str(self.rng.choice([0, 1, 100, 5000, 30000, -7]))]
+        elif r < 0.8:
+            parts += ["wtime", str(self.rng.choice([0, 50, 500, 3000, -200])), "btime",
+                      str(self.rng.choice([0, 50, 500, 3000, -200]))]
+            if self.rng.random() < 0.5:
+                parts += ["winc", n(), "binc", n()]
+            if self.rng.random() < 0.4:
+                parts += ["movestogo", str(self.rng.choice([1, 2, 10, 40, 0, -3]))]
+        else:
+            parts += self.rng.choice([[], ["mate", "2"], ["searchmoves", "e2e4", "d2d4"], ["depth"], ["nodes", "x"]])
+        # A limit word followed by its number ends the search; a word without one is passed over.
+        limited = any(w in ("depth", "movetime", "nodes", "wtime") and i + 1 < len(parts) and
+                      re.fullmatch(r"-?[0-9]+", parts[i + 1]) for i, w in enumerate(parts))
+        if self.rng.random() < 0.15:
+            parts += ["mate", str(self.rng.choice([1, 2, 5]))]
+        if self.rng.random() < 0.1:
+            parts += ["searchmoves"] + [self.rng.choice(["e2e4", "d7d5", "g1f3", "a7a8q", "e1g1", "zz"])
+                                        for _ in range(self.rng.randrange(1, 4))]
+        mode = self.rng.random()
+        if mode < 0.12:
+            parts.append("infinite")
+            return "go " + " ".join(parts), "stop"
+        if mode < 0.24:
+            parts.insert(0, "ponder")
+            # After ponderhit the search needs a limit of its own to end.
+            return "go " + " ".join(parts), "ponderhit" if limited and self.rng.random() < 0.6 else "stop"
+        return "go " + " ".join(parts), None if limited else "stop"
+
+    def uci_other(self):
+        return self.rng.choice([
+            "isready", "debug on", "debug off", "debug", "register later", "register name A code 1", "stop",
+            "ponderhit", "setoption name Hash value " + self.rng.choice(["1", "2", "16", "0", "x", "99999"]),
+            "setoption name Clear Hash", "setoption name Ponder value " + self.rng.choice(["true", "false", "x"]),
+            "setoption name Nonsense value 3", "setoption", "uci", "joho isready", "fen", "xboard", "new", "",
+            "   \t", "position", "position fen", "x" * self.rng.choice([10, 4095, 5000])])
+
+    def run_uci_engine(self, budget):
+        eng = Engine(self.args.bin, self.env)
+        self.stats["starts"] += 1
+        self.stats["uci_runs"] += 1
+        eng.send("uci\n")
+        if not self.await_uci(eng, [], {"uciok": 1}):
+            self.finish(eng, None, False)
+            return 0
+        fen = self.START
+        sent = 0
+        while sent < budget:
+            batch, searched = [], []
+            for _ in range(self.rng.choice([1, 2, 3, 5])):
+                r = self.rng.random()
+                if r < 0.3:
+                    line, new_fen = self.uci_position()
+                    batch.append(line)
+                    if new_fen is not None:
+                        fen = new_fen
+                elif r < 0.65:
+                    line, release = self.uci_go()
+                    batch.append(line)
+                    searched.append(fen)
+                    if self.rng.random() < 0.3:
+                        batch.append("isready")
+                    if release:
+                        batch.append(release)
+                elif r < 0.7:
+                    batch.append("ucinewgame")
+                    fen = self.START
+                else:
+                    batch.append(self.uci_other())
+            batch.append("isready")
+            if self.rng.random() < 0.01:
+                batch.append("quit")
+            sent += len(batch)
+            self.stats["lines"] += len(batch)
+            self.transcript += batch
+            if not eng.send("".join(l + "\n" for l in batch)):
+                break
+            readies = sum(1 for l in batch if l == "isready")
+            if not self.await_uci(eng, searched, {"readyok": readies}):
+                break
+            if "quit" in batch:
+                self.finish(eng, fen, "quits")
+                return sent
+        end = self.rng.choice(["quit", "<eof>"])
+        if end == "quit":
+            eng.send("quit\n")
+        try:
+            eng.proc.stdin.close()
+        except OSError:
+            pass
+        self.finish(eng, fen, "quits" if end == "quit" else "eofs")
+        return sent
+
+    def check_bestmove(self, fen, words):
+        self.stats["bestmoves"] += 1
+        legal = [m[0] for m in self.legal(fen)]
+        if len(words) < 2:
+            self.fail(f"bestmove without a move in {fen}")
+        elif words[1] == "0000":
+            if legal:
+                self.fail(f"bestmove 0000 in {fen}, which has legal moves")
+        elif words[1] not in legal:
+            self.fail(f"bestmove {words[1]} is not legal in {fen}")
+        elif len(words) >= 4 and words[2] == "ponder":
+            after = self.referee(f"after {fen}|{words[1]}")
+            if not after.startswith("ok ") or words[3] not in [m[0] for m in self.legal(after[3:])]:
+                self.fail(f"ponder move {words[3]} is not legal after {words[1]} in {fen}")
+
+    def await_uci(self, eng, searched, wanted):
+        """Reads until every search of the batch has its bestmove and the wanted replies have
+        come; checks each bestmove against the position it was searched in."""
+        deadline = time.time() + self.args.timeout
+        got = {k: 0 for k in wanted}
+        pending = list(searched)
+        while pending or any(got[k] < wanted[k] for k in wanted):
+            left = deadline - time.time()
+            if left <= 0:
+                self.fail(f"no bestmove or {wanted} within {self.args.timeout} s (hang); got {got}, "
+                          f"{len(pending)} searches unanswered")
+                eng.proc.kill()
+                return False
+            try:
+                out = eng.out.get(timeout=left)
+            except queue.Empty:
+                continue
+            if out is None:
+                self.fail("program ended before it answered its UCI batch\n" + eng.err_tail)
+                return False
+            words = out.split()
+            if words and words[0] == "bestmove":
+                if not pending:
+                    self.fail("a bestmove that answers no go: " + out)
+                    return False
+                self.check_bestmove(pending.pop(0), words)
+            elif words and words[0] in got:
+                got[words[0]] += 1
+        return True
+
     # ---- one engine process -------------------------------------------------------------
     def run_engine(self, budget):
+        # Every few runs speak UCI, so that even a short soak covers both dialects.
+        if self.args.uci_every > 0 and self.stats["starts"] % self.args.uci_every == 1:
+            return self.run_uci_engine(budget)
         eng = Engine(self.args.bin, self.env)
         self.stats["starts"] += 1
         fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
@@ -457,7 +650,8 @@ class Soak:
         self.ref.wait()
         s = self.stats
         print(f"soak: {s['lines']} lines, {s['user_moves']} legal user moves, {s['engine_moves']} engine moves "
-              f"checked, {s['starts']} program runs (ended by: {s['quits']} quit, {s['eofs']} end of input, "
+              f"checked, {s['bestmoves']} UCI bestmoves checked, {s['starts']} program runs "
+              f"({s['uci_runs']} in UCI; ended by: {s['quits']} quit, {s['eofs']} end of input, "
               f"{s['text_errors']} text error, {s['dumppawns_stopped']} DUMPPAWNS stopped), "
               f"{s['takebacks_checked']} takebacks checked ({s['moves_taken_back']} moves taken back), "
               f"{time.time() - start:.0f} s, seed {self.args.seed}")
@@ -478,6 +672,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--timeout", type=float, default=60.0)
     ap.add_argument("--verbose", action="store_true", help="list what ended each program run")
+    ap.add_argument("--uci-every", type=int, default=3,
+                    help="every Nth program run speaks UCI, the second run first (0: none)")
     sys.exit(Soak(ap.parse_args()).run())
 
 

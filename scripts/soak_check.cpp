@@ -2,6 +2,8 @@
 // that answers, one request per line on standard input:
 //   legal <fen>          -> "moves <coord>|<san> ..." (the legal moves) or "nokings"
 //   check <fen>|<move>   -> "ok <fen after the move>", "illegal", "over" or "nokings"
+//   after <fen>|<move>   -> "ok <fen after the move>" or "illegal", finished or not (a UCI
+//                           front end may ask for a move in any position with one)
 // "over" means the position is finished (no legal move, or the fifty-move count reached),
 // so no move may be played in it at all.
 #include <iostream>
@@ -23,6 +25,16 @@ std::string list(const Board& b) {
     for (int i = 0; i < moves.count; i++)
         if (legal(b, moves.moves[i])) out += " " + b.to_calg(moves.moves[i]) + "|" + b.to_san(moves.moves[i]);
     return out;
+}
+
+std::string play(const Board& b, const std::string& text) {
+    Move_Vector moves;
+    b.gen_all(moves);
+    for (int i = 0; i < moves.count; i++) {
+        Board copy = b;
+        if (b.to_calg(moves.moves[i]) == text && copy.apply(moves.moves[i])) return "ok " + copy.to_fen();
+    }
+    return "illegal";
 }
 
 std::string check(const Board& b, const std::string& text) {
@@ -51,6 +63,10 @@ int main() {
                 size_t bar = line.find('|');
                 Board b = Board::from_fen(line.substr(6, bar - 6), false);
                 reply = b.has_both_kings() ? check(b, bar == std::string::npos ? "" : line.substr(bar + 1)) : "nokings";
+            } else if (line.rfind("after ", 0) == 0) {
+                size_t bar = line.find('|');
+                Board b = Board::from_fen(line.substr(6, bar - 6), false);
+                reply = b.has_both_kings() ? play(b, bar == std::string::npos ? "" : line.substr(bar + 1)) : "nokings";
             } else {
                 reply = "unknown request";
             }

@@ -159,7 +159,7 @@ run_session() {
 }
 
 # Masks what depends on the clock: perft seconds, the time column of thinking lines, the search
-# rate, the pondering time; drops carriage returns.
+# rate, the pondering time, the time and rate of UCI info lines; drops carriage returns.
 normalize() {
   perl -ne '
     s/\r//g;
@@ -169,6 +169,7 @@ normalize() {
     s/^(perft \(\d+\) = +\d+, +)[\d.]+( seconds)$/$1<time>$2/;
     s/^(dlt: \d+)(, [\d.]+ |\? )knps\.$/$1 <rate> knps./;
     s/^(ponder hit: )\d+$/$1<time>/;
+    s/^(info depth \d+ score \S+ -?\d+ nodes \d+)(?: nps \d+)? time \d+ /$1 <time> /;
     print;' "$1"
 }
 
@@ -180,11 +181,12 @@ for file in "$sessions"/*.in; do
   run_session "$file" "$win" timeout 300 wine "$relay" "$exe"
   [ "$(cat "$win.rc")" = 0 ] || fail "$name: garnock-win32 exit status $(cat "$win.rc")"
 
-  # Windows start-up treats standard input as a terminal: banner, then the prompt.
+  # Windows start-up treats standard input as a terminal: banner, then the prompt (which the
+  # UCI handshake ends with a line end of its own).
   if ! head -n 1 "$win.stdout" | tr -d '\r' | grep -qx 'Garnock the Chess Engine! (508_RV)'; then
     fail "$name: the Windows output does not start with the banner"
   fi
-  normalize "$win.stdout" | perl -0777 -pe 's/\A.*?\n> //s or $_ = "<no banner and prompt>\n$_"' >"$win.out"
+  normalize "$win.stdout" | perl -0777 -pe 's/\A.*?\n> (?:\n(?=id name ))?//s or $_ = "<no banner and prompt>\n$_"' >"$win.out"
   normalize "$win.stderr" >"$win.err"
 
   if [ -f "$sessions/$name.expect" ]; then

@@ -17,6 +17,7 @@
 #   --out DIR         output directory (default build/match/<date>-<pid>); run several matches
 #                     in parallel with separate directories
 #   --ponder          let both engines think on the opponent's time (off by default)
+#   --uci             run the first engine in UCI mode, through xboard's UCI adapter (polyglot)
 #   --timeout SECONDS give up on xboard after this long (default from the time control)
 #
 # Output: DIR/games.pgn, DIR/xboard.debug (all engine traffic), DIR/summary.txt. The exit status
@@ -25,7 +26,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-usage() { sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 games=2
 tc=40/1
@@ -34,6 +35,7 @@ engine=""
 out=""
 ponder=false
 timeout_s=""
+uci=false
 while [ $# -gt 0 ]; do
   case "$1" in
     --games) games=${2:?}; shift 2 ;;
@@ -42,6 +44,7 @@ while [ $# -gt 0 ]; do
     --engine) engine=${2:?}; shift 2 ;;
     --out) out=${2:?}; shift 2 ;;
     --ponder) ponder=true; shift ;;
+    --uci) uci=true; shift ;;
     --timeout) timeout_s=${2:?}; shift 2 ;;
     -h|--help) usage ;;
     -*) echo "xboard_match: unknown option $1" >&2; usage ;;
@@ -76,6 +79,7 @@ base_s=$(( ${mins:-0} * 60 + secs ))
 need=()
 [ -x /usr/games/xboard ] || command -v xboard >/dev/null || need+=(xboard)
 command -v xvfb-run >/dev/null || need+=(xvfb xauth)
+! $uci || [ -x /usr/games/polyglot ] || command -v polyglot >/dev/null || need+=(polyglot)
 engine_package() {
   case "$1" in
     fairymax) [ -x /usr/games/fairymax ] || command -v fairymax >/dev/null || echo fairymax ;;
@@ -106,9 +110,10 @@ fi
 
 # The command xboard runs and the name the PGN carries for each side. phalanx runs without its
 # learning file, so that parallel matches do not share state.
+# fairymax 5.0b crashes now and then when its addresses are randomised, so it runs without.
 engine_command() {
   case "$1" in
-    fairymax) echo fairymax ;;
+    fairymax) if setarch -R true 2>/dev/null; then echo "setarch -R fairymax"; else echo fairymax; fi ;;
     phalanx) echo "phalanx -l-" ;;
     */*) [ -x "$1" ] && readlink -f "$1" || echo "$1" ;;
     *) echo "$1" ;;
@@ -127,6 +132,12 @@ second_cmd=$(engine_command "$opponent")
 first_name=$(engine_label "$engine")
 second_name=$(engine_label "$opponent")
 [ "$first_name" != "$second_name" ] || { first_name="$first_name 1"; second_name="$second_name 2"; }
+# In UCI mode xboard puts its adapter (polyglot) between itself and the engine.
+first_uci=()
+if $uci; then
+  first_uci=(-fUCI)
+  first_name="$first_name UCI"
+fi
 first_prog=${first_cmd%% *}
 if [[ $first_prog == */* ]] && [ ! -x "$first_prog" ]; then
   echo "xboard_match: $first_prog is not an executable program" >&2
@@ -146,7 +157,7 @@ set +e
 # A fresh HOME keeps personal xboard settings out and lets matches run side by side.
 HOME=$out/home timeout "$timeout_s" xvfb-run -a -s "-screen 0 800x600x24" \
   xboard -noGUI -mg "$games" "${tc_args[@]}" \
-    -fcp "$first_cmd" -fd "$out/first" -fn "$first_name" \
+    -fcp "$first_cmd" -fd "$out/first" -fn "$first_name" ${first_uci[@]+"${first_uci[@]}"} \
     -scp "$second_cmd" -sd "$out/second" -sn "$second_name" \
     -sgf "$pgn" -debug -nameOfDebugFile "$debug" -engineDebugOutput 1 \
     -autoCallFlag true -testLegality true -testClaims true -ponderNextMove "$ponder" \

@@ -37,7 +37,7 @@ Search_Engine::~Search_Engine() { delete[] tt; }
 void Search_Engine::clear_statistics() {
     tt_hits = tt_misses = tt_writes = tt_collisions = 0;
     nodes = qnodes = asp = dlt = ext = xft = fut = lmr = null = rzr = 0;
-    next_check = CHECK_INTERVAL;
+    next_check = check_interval;
     std::memset(nodes_at_depth, 0, sizeof nodes_at_depth);
     std::memset(time_at_depth, 0, sizeof time_at_depth);
     std::memset(pv_hist, 0, sizeof pv_hist);
@@ -58,13 +58,14 @@ void Search_Engine::reset() {
     deadline = -1;
     time_allocated = 1;
 
-    std::memset(static_cast<void*>(tt), 0, tt_size * sizeof(TT_Entry));
+    tt_clear();
     rt.clear();
 
     age_ordering_tables(true);  // history, killers and mate killers cleared
     std::memset(static_cast<void*>(current_line), 0, sizeof current_line);
     root_best = NULL_MOVE;
     root_best_score = 0;
+    limits = Search_Limits();
 }
 
 Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv) {
@@ -118,6 +119,8 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     Score best_mate = 0;
     root_best = NULL_MOVE;
     root_best_score = 0;
+    nodes = qnodes = 0;
+    nodes_before_iteration = 0;
 
     try {
         for (int d = 1; d <= max_depth; d++) {
@@ -131,9 +134,14 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             if (fixed_time_search() && deadline > 0 && pv.count > 0 && stretch > 0 &&
                 now_ms() + 2 * stretch >= deadline)
                 break;
+            if (limits.nodes > 0 && pv.count > 0 &&
+                nodes_before_iteration + nodes + qnodes >= limits.nodes)
+                break;
+            nodes_before_iteration += nodes + qnodes;
             nodes = 0;
             qnodes = 0;
-            next_check = CHECK_INTERVAL;
+            next_check = check_interval;
+            budget_check_point();
             iteration_start = now_ms();
             // The node count starts again, so the deadline check's stretch does too.
             last_check = iteration_start;
@@ -143,7 +151,8 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             time_at_depth[d] = uint64_t(now_ms() - iteration_start);
 
             Score a = std::abs(s);
-            if (!(mate_seen && a <= best_mate)) {
+            // A front end speaking UCI is shown every iteration as the analysis grows.
+            if (output_mode() == OUTPUT_UCI || !(mate_seen && a <= best_mate)) {
                 if (a > MATE_THRESHOLD) {
                     best_mate = std::max(best_mate, a);
                     mate_seen = true;
@@ -152,6 +161,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             }
             guess = s;
             score = s;
+            if (limits.mate > 0 && s > MATE_THRESHOLD && (MATE - s + 1) / 2 <= limits.mate) break;
         }
     } catch (int) {
         // The normal end of a timed search: the last completed iteration stands.
@@ -169,7 +179,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             order_moves(b, 0, moves);
             for (int i = 0; i < moves.count; i++) {
                 Board child = b;
-                if (child.apply(moves[i])) {
+                if (limits.allows(moves[i]) && child.apply(moves[i])) {
                     pv.push(moves[i]);
                     break;
                 }
@@ -186,12 +196,19 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
 Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Score guess) {
     assert(pv.count == 0);
     nodes += 1;
+    // Only a node budget can fall due this early: the count starts again every iteration.
+    count_toward_check();
+    // The aspiration search knows nothing of a root move filter, so a filtered root goes
+    // straight to the full search of the moves it allows.
+    const bool filtered = limits.root_moves.count > 0;
 
-    Score s = search_with_memory(b, depth, 0, pv, guess - 10, guess + 10, true);
-    if (guess - 10 < s && s < guess + 10 && pv.count > 0) {
-        asp += 1;
-        tt_store_root(b, depth, pv[0], s);
-        return s;
+    if (!filtered) {
+        Score s = search_with_memory(b, depth, 0, pv, guess - 10, guess + 10, true);
+        if (guess - 10 < s && s < guess + 10 && pv.count > 0) {
+            asp += 1;
+            tt_store_root(b, depth, pv[0], s);
+            return s;
+        }
     }
 
     pv.clear();
@@ -201,13 +218,14 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
     Score best = -INFINITE_SCORE;
     for (int i = 0; i < moves.count; i++) {
         const Move m = moves[i];
+        if (filtered && !limits.allows(m)) continue;
         Board child = b;
         current_line[0] = m;
         Move_Vector cv;
         if (!child.apply(m)) continue;
         int e = extension(b, m, 0);
         Score v;
-        if (i == 0) {
+        if (filtered ? best == -INFINITE_SCORE : i == 0) {
             v = -search_with_memory(child, depth - 1 + e, 1, cv, -INFINITE_SCORE, -best, true);
         } else {
             v = -search_with_memory(child, depth - 1 + e, 1, cv, -best - 1, -best, true);

@@ -49,7 +49,26 @@ void write_thinking(std::ostream& os, const Board& b, int depth, Score score, do
     os << std::endl;
 }
 
+void write_uci_info(std::ostream& os, const Board& b, int depth, Score score, int64_t elapsed_ms, uint64_t nodes,
+                    const Move_Vector& pv) {
+    os << "info depth " << depth << " score ";
+    if (std::abs(score) <= MATE_THRESHOLD) {
+        os << "cp " << score;
+    } else {
+        // Plies to the mate, counted as the mating side's moves.
+        int moves = (MATE - std::abs(score) + 1) / 2;
+        os << "mate " << (score > 0 ? moves : -moves);
+    }
+    if (elapsed_ms < 0) elapsed_ms = 0;
+    os << " nodes " << nodes;
+    if (elapsed_ms > 0) os << " nps " << uint64_t(double(nodes) * 1000.0 / double(elapsed_ms));
+    os << " time " << elapsed_ms << " pv";
+    for (int i = 0; i < pv.count; i++) os << " " << b.to_calg(pv[i]);
+    os << std::endl;
+}
+
 void Search_Engine::post_header(const Board& b) {
+    if (output_mode() == OUTPUT_UCI) return;
     std::cout << b.to_fen() << std::endl;
     if (output_mode() == OUTPUT_XBOARD)
         std::cout << "Ply    Eval    Time     Nodes   Principal Variation" << std::endl;
@@ -58,11 +77,18 @@ void Search_Engine::post_header(const Board& b) {
 }
 
 void Search_Engine::post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv) {
+    if (output_mode() == OUTPUT_UCI) {
+        write_uci_info(std::cout, b, depth, score, now_ms() - search_start,
+                       nodes_before_iteration + nodes + qnodes, pv);
+        return;
+    }
     double seconds = double(now_ms() - iteration_start) * 0.001;
     write_thinking(std::cout, b, depth, score, seconds, nodes, qnodes, pv, output_mode());
 }
 
-void Search_Engine::post_statistics() { write_statistics(std::cout); }
+void Search_Engine::post_statistics() {
+    if (output_mode() != OUTPUT_UCI) write_statistics(std::cout);
+}
 
 void Search_Engine::write_statistics(std::ostream& os) const {
     os << std::endl;

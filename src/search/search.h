@@ -24,7 +24,8 @@ inline constexpr uint64_t CHECK_INTERVAL = 65536;
 // mate score above MATE_THRESHOLD.
 inline constexpr int MAX_SEARCH_PLY = 128;
 
-enum Output_Mode { OUTPUT_CONSOLE = 0, OUTPUT_XBOARD = 2 };
+// OUTPUT_UCI: one "info" line per iteration, and neither the header nor the statistics.
+enum Output_Mode { OUTPUT_CONSOLE = 0, OUTPUT_XBOARD = 2, OUTPUT_UCI = 3 };
 enum Time_Mode : int32_t { UNLIMITED = 0, CONVENTIONAL = 1, ICS = 2, EXACT = 3 };
 enum TT_Type : uint8_t { TT_EMPTY = 0, TT_LOWER = 1, TT_UPPER = 2, TT_EXACT = 3 };
 
@@ -112,6 +113,26 @@ struct Session_Link {
 // layout does not depend on a clock. Leaves the stream right-aligned and fixed.
 void write_thinking(std::ostream& os, const Board& b, int depth, Score score, double seconds,
                     uint64_t nodes, uint64_t qnodes, const Move_Vector& pv, Output_Mode mode);
+// The same iteration as a UCI "info" line: the score as "cp N" or "mate N" (moves, negative
+// when the side to move is mated), the nodes and milliseconds of the whole search so far, and
+// the variation in coordinate form.
+void write_uci_info(std::ostream& os, const Board& b, int depth, Score score, int64_t elapsed_ms,
+                    uint64_t nodes, const Move_Vector& pv);
+
+// What a front end may ask of one search beyond its depth and time; the defaults leave the
+// search as it always is.
+struct Search_Limits {
+    uint64_t nodes = 0;      // the whole search's node budget; 0: none
+    int mate = 0;            // stop after an iteration that mates within this many moves; 0: none
+    Move_Vector root_moves;  // the root moves to search; empty: every legal move
+
+    bool allows(const Move& m) const {
+        if (root_moves.count == 0) return true;
+        for (int i = 0; i < root_moves.count; i++)
+            if (root_moves[i] == m) return true;
+        return false;
+    }
+};
 
 class Search_Engine {
   public:
@@ -148,15 +169,19 @@ class Search_Engine {
     // A fixed time per move is a limit never to pass, so only then does the search stop
     // short of its deadline; a share of a clock is spent up to the deadline.
     bool fixed_time_search() const { return tc.mode == EXACT || tc.fixed_time >= 0; }
-    // What the search calls every 65,536 nodes: the session's check, or the deadline alone.
+    // What the search calls every 65,536 nodes: the session's check, or the deadline alone;
+    // with a node budget also at the node where the budget runs out.
     void check_interrupt();
+    // With a node budget, moves the next check back to the node where the budget runs out,
+    // so that the limit costs nothing per node.
+    void budget_check_point();
     // Called after each node is counted. Every multiple of the interval is checked once:
     // the full-width and quiescence counts take turns, so a test for an exact multiple in
     // one of them alone would skip some and see others twice, and the clock would go unread
     // for twice the interval.
     void count_toward_check() {
         if (nodes + qnodes < next_check) return;
-        next_check = (nodes + qnodes) / CHECK_INTERVAL * CHECK_INTERVAL + CHECK_INTERVAL;
+        next_check = (nodes + qnodes) / check_interval * check_interval + check_interval;
         check_interrupt();
     }
 
@@ -165,6 +190,10 @@ class Search_Engine {
     // The slot's entry when it holds b, else nullptr; counts a hit or a miss.
     const TT_Entry* tt_probe(const Board& b);
     Move tt_best_move(const Board& b);
+    // A new, empty table of `slots` entries (a power of two); false, and the old table kept,
+    // when the memory is not there.
+    bool tt_resize(uint64_t slots);
+    void tt_clear();
     void tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv, Score score,
                    int32 alpha, int32 beta);
     void tt_store_root(const Board& b, int depth, const Move& m, Score score);
@@ -221,8 +250,15 @@ class Search_Engine {
     int64_t last_check = 0;
     // How long the last stretch between two checks took; 0 before the search's first check.
     int64_t stretch = 0;
+    // Nodes between two checks. A front end that expects answers while the engine thinks
+    // (UCI's isready) gets a shorter stretch; the search itself is the same.
+    uint64_t check_interval = CHECK_INTERVAL;
     // The node count (nodes + qnodes) of the iteration's next check.
     uint64_t next_check = CHECK_INTERVAL;
+    // Limits of the next search, set by the front end that starts it.
+    Search_Limits limits;
+    // The nodes of this search's completed iterations, before the current one.
+    uint64_t nodes_before_iteration = 0;
 
     // Statistics. Iterations are numbered from 1 up to 256, so the per-iteration arrays
     // carry a slot for each of them.

@@ -73,7 +73,21 @@ void Search_Engine::check_deadline() {
     }
 }
 
+void Search_Engine::budget_check_point() {
+    if (limits.nodes == 0) return;
+    const uint64_t used = nodes_before_iteration + nodes + qnodes;
+    const uint64_t left = limits.nodes > used ? limits.nodes - used : 0;
+    next_check = std::min(next_check, nodes + qnodes + left);
+}
+
 void Search_Engine::check_interrupt() {
+    if (limits.nodes > 0) {
+        if (nodes_before_iteration + nodes + qnodes >= limits.nodes) {
+            interrupted = true;
+            throw 1;
+        }
+        budget_check_point();
+    }
     if (link)
         link->check_interrupt(*this);
     else

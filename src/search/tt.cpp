@@ -2,6 +2,8 @@
 // move, mate scores kept relative to the node.
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "search/search.h"
 
@@ -57,3 +59,15 @@ void Search_Engine::tt_store_root(const Board& b, int depth, const Move& m, Scor
     e.depth = int8_t(depth);
     e.type = TT_EXACT;
 }
+
+bool Search_Engine::tt_resize(uint64_t slots) {
+    assert(slots > 0 && (slots & (slots - 1)) == 0);
+    TT_Entry* fresh = new (std::nothrow) TT_Entry[slots]();
+    if (!fresh) return false;
+    delete[] tt;
+    tt = fresh;
+    tt_size = slots;
+    return true;
+}
+
+void Search_Engine::tt_clear() { std::memset(static_cast<void*>(tt), 0, tt_size * sizeof(TT_Entry)); }

@@ -74,6 +74,7 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::VARIANT, 3, "VARIANT", "", ""},
     {Command::XBOARD, 3, "XBOARD", "", "Put Garnock in Xboard mode."},
     {Command::UNDO, 3, "UNDO", "", ""},
+    {Command::UCI, 3, "UCI", "", "Put Garnock in UCI mode."},
 };
 
 Command match_command(const std::string& word)
@@ -278,6 +279,8 @@ void dump_pgn()
 
 bool Session::execute(char* line)
 {
+    if (uci_mode())
+        return uci_execute(line);
     string_vector words = tokenize(line);
     if (words.empty())
         return true;
@@ -434,6 +437,9 @@ bool Session::execute(char* line)
     case Command::XBOARD:
         xboard = true;
         enter_xboard();
+        break;
+    case Command::UCI:
+        enter_uci();
         break;
     case Command::PROTOVER:
         print_features(out);

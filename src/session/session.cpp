@@ -204,7 +204,8 @@ char* Session::next_line()
 
 void Session::work()
 {
-    if (!running || game_status(board) != GAME_IN_PROGRESS)
+    // A UCI front end starts every search itself.
+    if (uci_mode() || !running || game_status(board) != GAME_IN_PROGRESS)
         return;
     if (board.to_move == engine_color) {
         Time_Control clock = engine->tc;

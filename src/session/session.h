@@ -24,6 +24,7 @@ enum class Command {
     HARD, HINT, ICS, NAME, NOPOST, OTIM, PAUSE, PING, POST, PROTOVER,
     QMARK, RANDOM, RATING, REJECTED, REMOVE, RESULT, RESUME, USERMOVE, VARIANT, XBOARD,
     UNDO,
+    UCI,
 };
 
 struct Command_Row {
@@ -34,7 +35,7 @@ struct Command_Row {
     const char* help;
 };
 
-inline constexpr int COMMAND_COUNT = 61;
+inline constexpr int COMMAND_COUNT = 62;
 extern const Command_Row commands[COMMAND_COUNT];
 
 // The row whose name is the word upper-cased; only whole words match.
@@ -116,3 +117,14 @@ class Session {
 
 // Whether a running search also stops for pending input (the EPD runner turns it off).
 extern bool poll_input;
+
+// The UCI dialect (uci.cpp). The UCI command enters it for the rest of the process: from then
+// on every line goes to uci_execute instead of the command table.
+bool uci_mode();
+// The handshake ("id", "option" lines, "uciok") and the switch of the session to UCI.
+void enter_uci();
+// One UCI command line; false for quit.
+bool uci_execute(const char* line);
+// Back to the console dialect with the options at their defaults, for fixtures that run many
+// sessions in one process.
+void leave_uci();

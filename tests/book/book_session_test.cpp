@@ -231,3 +231,75 @@ TEST(BookSession, TheSeedAndThePlyLimitDecideTheBookMove)
 }
 
 }  // namespace
+
+namespace {
+
+// Sends one line and waits for the bestmove it brings; answers what came after `from`.
+std::string go_and_wait(Live_Garnock& g, const std::string& lines)
+{
+    size_t from = g.out.size();
+    g.send(lines);
+    EXPECT_TRUE(g.wait_for("bestmove ", 30000, from)) << g.out.substr(from);
+    EXPECT_TRUE(g.wait_for("\n", 10000, g.out.find("bestmove ", from)));
+    return g.out.substr(from);
+}
+
+bool searched(const std::string& reply)
+{
+    return reply.find("info depth") != std::string::npos;
+}
+
+// Under UCI the book is set by BookFile and switched by OwnBook; a game's go takes the book
+// move at once, an analysis restricted to some moves is searched.
+TEST(BookUci, OwnBookAndBookFileDecideTheBookMove)
+{
+    Live_Garnock g(false, "", {"--book", BOOK});
+    g.send("uci\n");
+    ASSERT_TRUE(g.wait_for("uciok\n", 30000)) << g.out;
+    EXPECT_NE(g.out.find("option name OwnBook type check default true\n"), std::string::npos);
+    EXPECT_NE(g.out.find("option name BookFile type string default " + BOOK + "\n"),
+              std::string::npos)
+        << g.out;
+
+    const std::string after_d4 = "position startpos moves d2d4\n";
+    EXPECT_EQ(go_and_wait(g, after_d4 + "go wtime 60000 btime 60000\n"), "bestmove e7e6\n");
+    EXPECT_EQ(go_and_wait(g, after_d4 + "go depth 3\n"), "bestmove e7e6\n");
+    std::string restricted = go_and_wait(g, after_d4 + "go depth 1 searchmoves e7e5\n");
+    EXPECT_TRUE(searched(restricted)) << restricted;
+    EXPECT_NE(restricted.find("bestmove e7e5\n"), std::string::npos) << restricted;
+
+    EXPECT_TRUE(searched(go_and_wait(g, "setoption name OwnBook value false\n" + after_d4 +
+                                            "go depth 1\n")));
+    EXPECT_EQ(go_and_wait(g, "setoption name OwnBook value true\n" + after_d4 + "go depth 1\n"),
+              "bestmove e7e6\n");
+
+    // A file that is no book leaves the book in place, and says why.
+    std::string missing = "/nonexistent/garnock-book.bin";
+    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + missing + "\n" + after_d4 +
+                                 "go depth 1\n"),
+              "info string option BookFile unchanged: no opening book: \"" + missing +
+                  "\": cannot open the file\nbestmove e7e6\n");
+    EXPECT_TRUE(searched(go_and_wait(g, "setoption name BookFile value <empty>\n" + after_d4 +
+                                            "go depth 1\n")));
+    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + BOOK + "\n" + after_d4 +
+                                 "go depth 1\n"),
+              "bestmove e7e6\n");
+    harness::Result r = g.finish();
+    EXPECT_EQ(r.err, "");
+}
+
+// Without --book, the GUI's BookFile is the only way in; until it is set, go searches.
+TEST(BookUci, BookFileLoadsABookWhenTheCommandLineGaveNone)
+{
+    Live_Garnock g;
+    g.send("uci\n");
+    ASSERT_TRUE(g.wait_for("uciok\n", 30000)) << g.out;
+    EXPECT_NE(g.out.find("option name BookFile type string default <empty>\n"), std::string::npos);
+    const std::string after_d4 = "position startpos moves d2d4\n";
+    EXPECT_TRUE(searched(go_and_wait(g, after_d4 + "go depth 1\n")));
+    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + BOOK + "\n" + after_d4 +
+                                 "go depth 1\n"),
+              "bestmove e7e6\n");
+}
+
+}  // namespace

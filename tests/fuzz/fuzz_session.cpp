@@ -7,7 +7,15 @@
 // idle step only ever plays a legal move, and none in a finished game; a takeback restores
 // the board and the repetition table as they were before the moves it takes back, or, with
 // too few moves behind it, changes nothing; after UNDO the engine is stopped.
+// An input whose first line is "uci" is a UCI session instead, read by the loop's own line
+// reader from a pipe, so that a search sees the lines behind it as it would in the program.
+// Checked after every line: the board stays consistent; a go answers exactly one bestmove,
+// legal in the position searched (0000 only when there is none), with a legal ponder move;
+// any other line answers none.
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -106,10 +114,133 @@ bool starts_history(const std::string& cmd) {
     return cmd == "NEW" || cmd == "SETBOARD" || cmd == "APPLY" || cmd == "WHITE" || cmd == "BLACK";
 }
 
+// --- UCI sessions --------------------------------------------------------------------------
+
+std::vector<std::string> uci_words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : line) {
+        if (isspace(static_cast<unsigned char>(c))) {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    if (!w.empty()) words.push_back(w);
+    return words;
+}
+
+// The command of a UCI line: its first word that is one.
+std::string uci_verb(const std::string& line) {
+    static const char* const verbs[] = {"uci", "debug", "isready", "setoption", "register", "ucinewgame",
+                                        "position", "go", "stop", "ponderhit", "quit"};
+    for (const std::string& w : uci_words(line))
+        for (const char* v : verbs)
+            if (w == v) return w;
+    return "";
+}
+
+// A table of more than a few megabytes would make every input slow.
+bool asks_for_a_big_table(const std::string& line) {
+    if (uci_verb(line) != "setoption" || upper(line).find("HASH") == std::string::npos) return false;
+    for (const std::string& w : uci_words(line))
+        if (digits_only(w) && (w.size() > 1 || w[0] > '4')) return true;
+    return false;
+}
+
+// The legal move of b written as text, or NULL_MOVE.
+Move legal_by_text(const Board& b, const std::string& text) {
+    for (const Move& m : fuzz::legal_moves(b))
+        if (b.to_calg(m) == text) return m;
+    return NULL_MOVE;
+}
+
+void check_bestmoves(const std::string& replies, const Board& searched, bool expect_one, const std::string& line) {
+    int count = 0;
+    size_t at = 0;
+    while ((at = replies.find("bestmove", at)) != std::string::npos) {
+        size_t end = replies.find('\n', at);
+        std::vector<std::string> w = uci_words(replies.substr(at, end - at));
+        at = end;
+        count++;
+        if (w.size() < 2) fuzz::fail("bestmove without a move after: " + line);
+        bool none = searched.count_legal_moves() == 0;
+        if (w[1] == "0000") {
+            if (!none) fuzz::fail("bestmove 0000 with legal moves in " + searched.to_fen());
+            continue;
+        }
+        Move best = legal_by_text(searched, w[1]);
+        if (best == NULL_MOVE) fuzz::fail("bestmove " + w[1] + " is not legal in " + searched.to_fen());
+        if (w.size() >= 4 && w[2] == "ponder") {
+            Board next = searched;
+            next.apply(best);
+            if (legal_by_text(next, w[3]) == NULL_MOVE)
+                fuzz::fail("ponder " + w[3] + " is not legal in " + next.to_fen());
+        }
+    }
+    if (count != (expect_one ? 1 : 0))
+        fuzz::fail(std::to_string(count) + " bestmove lines after: " + line);
+}
+
+void uci_session(const std::vector<std::string>& lines) {
+    Search_Engine& e = *Session::engine;
+    FILE* fixture_in = Session::in;
+    FILE* fixture_out = Session::out;
+    // The lines behind the first go to a pipe that ends with them; a pipe holds 64 KB.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string text;
+    for (size_t i = 1; i < lines.size() && text.size() < 60000; i++) text += lines[i].substr(0, 60000 - text.size()) + "\n";
+    if (write(fds[1], text.data(), text.size()) != ssize_t(text.size())) fuzz::fail("pipe write");
+    close(fds[1]);
+    Session::in = fdopen(fds[0], "r");
+    char* replies = nullptr;
+    size_t replies_size = 0;
+    Session::out = open_memstream(&replies, &replies_size);
+
+    char uci[] = "uci";
+    Session::execute(uci);
+    for (;;) {
+        // Every search stays shallow, whatever the input sets.
+        e.set_fixed_depth(3);
+        fflush(Session::out);
+        size_t from = replies_size;
+        char* raw = Session::next_line();
+        if (!raw) break;
+        std::string line = raw;
+        if (asks_for_a_big_table(line)) {
+            free(raw);
+            continue;
+        }
+        Board before = Session::board;
+        bool go_on = Session::execute(raw);
+        free(raw);
+        fuzz::check_board(Session::board, line.c_str());
+        fflush(Session::out);
+        check_bestmoves(std::string(replies + from, replies_size - from), before, uci_verb(line) == "go", line);
+        if (!go_on) break;
+    }
+    while (char* rest = Session::next_line()) free(rest);
+    leave_uci();
+    fclose(Session::in);
+    fclose(Session::out);
+    free(replies);
+    Session::in = fixture_in;
+    Session::out = fixture_out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_session();
+    {
+        std::vector<std::string> all = fuzz::lines(data, size, 48);
+        if (!all.empty() && all[0] == "uci") {
+            uci_session(all);
+            return 0;
+        }
+    }
     Search_Engine& e = *Session::engine;
     std::vector<Played> game;
     for (std::string line : pieces(fuzz::lines(data, size, 48))) {

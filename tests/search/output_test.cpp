@@ -40,6 +40,42 @@ TEST(ThinkingLine, ColumnsHaveTheirWidths) {
             << r.depth << " " << r.score;
 }
 
+// Mates are counted in the mating side's moves, negative when the side to move is mated;
+// the rate is left out when no time has passed.
+TEST(UciInfoLine, ScoreNodesRateTimeAndVariation) {
+    Board b = board_from("r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    Move_Vector pv;
+    pv.push(find_move(b, "e1g1"));
+    Board after = b;
+    after.apply(pv[0]);
+    pv.push(find_move(after, "e8c8"));
+    Board later = after;
+    later.apply(pv[1]);
+    pv.push(find_move(later, "b7b8q"));
+    struct Row {
+        int depth;
+        Score score;
+        int64_t ms;
+        uint64_t nodes;
+        const char* line;
+    };
+    const Row rows[] = {
+        {5, -23, 1050, 12345, "info depth 5 score cp -23 nodes 12345 nps 11757 time 1050 pv e1g1 e8c8 b7b8q\n"},
+        {1, 31, 0, 21, "info depth 1 score cp 31 nodes 21 time 0 pv e1g1 e8c8 b7b8q\n"},
+        {3, MATE - 1, 2, 10, "info depth 3 score mate 1 nodes 10 nps 5000 time 2 pv e1g1 e8c8 b7b8q\n"},
+        {3, MATE - 3, 1, 10, "info depth 3 score mate 2 nodes 10 nps 10000 time 1 pv e1g1 e8c8 b7b8q\n"},
+        {4, MATE - 4, 1, 10, "info depth 4 score mate 2 nodes 10 nps 10000 time 1 pv e1g1 e8c8 b7b8q\n"},
+        {2, 2 - MATE, 1, 10, "info depth 2 score mate -1 nodes 10 nps 10000 time 1 pv e1g1 e8c8 b7b8q\n"},
+        {6, 5 - MATE, 1, 10, "info depth 6 score mate -3 nodes 10 nps 10000 time 1 pv e1g1 e8c8 b7b8q\n"},
+        {9, MATE_THRESHOLD, 1, 10, "info depth 9 score cp 19744 nodes 10 nps 10000 time 1 pv e1g1 e8c8 b7b8q\n"},
+    };
+    for (const Row& r : rows) {
+        std::ostringstream os;
+        write_uci_info(os, b, r.depth, r.score, r.ms, r.nodes, pv);
+        EXPECT_EQ(os.str(), r.line) << r.score;
+    }
+}
+
 TEST(ThinkingLine, VariationIsWrittenInTheMovesOwnPositions) {
     Board b = board_from("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     Move_Vector pv;

@@ -282,3 +282,74 @@ TEST(Search, ThreefoldRootIsStillSearched) {
 }
 
 }  // namespace
+
+namespace {
+
+// The root filter: whatever the moves allowed, the variation starts with one of them, also
+// when the budget or an interruption cuts the first iteration short.
+TEST(SearchLimits, RootFilterHoldsTheFirstMove) {
+    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const std::vector<std::vector<const char*>> filters = {{"a2a3"}, {"e1g1", "h2h4"}, {"c4f7", "d2d3", "b1c3"}};
+    for (const auto& filter : filters) {
+        for (uint64_t budget : {uint64_t(0), uint64_t(1), uint64_t(3000)}) {
+            auto engine = make_engine();
+            Board b = board_from(fen);
+            for (const char* m : filter) engine->limits.root_moves.push(find_move(b, m));
+            engine->limits.nodes = budget;
+            Search_Run r = run_search(*engine, fen, 4);
+            ASSERT_GT(r.pv.count, 0);
+            EXPECT_TRUE(engine->limits.allows(r.pv[0])) << coord_text(r.pv[0]) << " budget " << budget;
+        }
+    }
+}
+
+// The node budget counts the whole search, every iteration with its quiescence nodes.
+TEST(SearchLimits, NodeBudgetHoldsTheWholeSearch) {
+    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    for (uint64_t budget : {uint64_t(1), uint64_t(100), uint64_t(20000), uint64_t(200000)}) {
+        auto engine = make_engine();
+        engine->limits.nodes = budget;
+        Search_Run r = run_search(*engine, fen, 256);
+        ASSERT_GT(r.pv.count, 0);
+        uint64_t total = engine->nodes_before_iteration + engine->nodes + engine->qnodes;
+        EXPECT_LE(total, budget);
+        EXPECT_GE(total, budget == 1 ? 1 : budget / 2) << "the budget ended the search early";
+    }
+}
+
+// Without limits the search is the one it always was: the same figures as a search that
+// never heard of them, and the running total is the sum of the iterations.
+TEST(SearchLimits, NoLimitsLeaveTheSearchAsItWas) {
+    const char* fen = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
+    auto plain = make_engine();
+    Search_Run a = run_search(*plain, fen, 5);
+    auto limited = make_engine();
+    limited->limits.mate = 0;
+    limited->limits.nodes = 0;
+    Search_Run b = run_search(*limited, fen, 5);
+    EXPECT_EQ(thinking_lines(a).size(), 5u);
+    uint64_t sum = 0;
+    for (int d = 1; d <= 5; d++) {
+        EXPECT_EQ(plain->nodes_at_depth[d], limited->nodes_at_depth[d]) << d;
+        sum += plain->nodes_at_depth[d];
+    }
+    EXPECT_EQ(plain->nodes_before_iteration + plain->nodes + plain->qnodes, sum);
+}
+
+// A mate limit ends the search after the iteration that finds a mate that short.
+TEST(SearchLimits, MateLimitStopsAtTheFirstShortEnoughMate) {
+    const char* fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";  // Rd8 mates
+    for (int mate : {1, 2}) {
+        auto engine = make_engine();
+        engine->limits.mate = mate;
+        Search_Run r = run_search(*engine, fen, 256);
+        EXPECT_EQ(r.score, MATE - 1);
+        EXPECT_EQ(coord_text(r.pv[0]), "d1d8");
+        int last = 0;
+        for (int d = 1; d <= 256; d++)
+            if (engine->nodes_at_depth[d] > 0) last = d;
+        EXPECT_LE(last, 3) << "searched on past the mate";
+    }
+}
+
+}  // namespace

@@ -145,4 +145,26 @@ TEST(TranspositionTable, ResetZeroesEverySlot) {
     EXPECT_EQ(engine->tt_writes, 0u);
 }
 
+// A resized table starts empty and indexes by its own size; clearing empties it in place.
+TEST(TranspositionTable, ResizeGivesAnEmptyTableOfTheNewSize) {
+    auto engine = make_engine();
+    EXPECT_EQ(engine->tt_size, 1048576u);
+    Board b = board_from(START_FEN);
+    Move_Vector pv;
+    pv.push(find_move(b, "e2e4"));
+    for (uint64_t slots : {uint64_t(1) << 15, uint64_t(1) << 21, uint64_t(1) << 20}) {
+        engine->tt_update(b, 5, 0, pv, 1, -5, 5);
+        ASSERT_TRUE(engine->tt_resize(slots));
+        EXPECT_EQ(engine->tt_size, slots);
+        EXPECT_EQ(&engine->tt_slot(b), engine->tt + (b.hash & (slots - 1)));
+        EXPECT_TRUE(engine->tt_best_move(b) == NULL_MOVE);
+        engine->tt_update(b, 5, 0, pv, 1, -5, 5);
+        EXPECT_TRUE(engine->tt_best_move(b) == pv[0]);
+        TT_Entry* table = engine->tt;
+        engine->tt_clear();
+        EXPECT_EQ(engine->tt, table);
+        EXPECT_TRUE(engine->tt_best_move(b) == NULL_MOVE);
+    }
+}
+
 }  // namespace

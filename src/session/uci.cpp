@@ -1,0 +1,703 @@
+// The UCI dialect over the one session: the handshake and the options, positions given as
+// moves in long algebraic form, searches with their limits and "info" lines, and the lines a
+// running search answers in place, acts on, or holds for the loop.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "session/session.h"
+
+namespace {
+
+typedef std::vector<std::string> Words;
+
+bool active = false;
+bool debug = false;
+bool ponder_option = false;
+Session_Link* previous_link = nullptr;
+// An eighth of the usual stretch between checks, so that isready is answered within a few
+// milliseconds of search; one more probe of the input per 8,192 nodes costs nothing visible.
+constexpr uint64_t UCI_CHECK_INTERVAL = CHECK_INTERVAL / 8;
+uint64_t previous_tt_size = 0;
+
+// The search in progress, for the lines that arrive while it runs.
+struct Go_State {
+    bool searching = false;
+    // infinite or ponder: the bestmove waits for stop (or ponderhit) even when the search
+    // has ended by itself
+    bool waiting = false;
+    bool pondering = false;
+    int32 clock_mode = UNLIMITED;  // the time mode that applies from a ponder hit on
+};
+Go_State go_state;
+
+enum class Verb { NONE, UCI, DEBUG, ISREADY, SETOPTION, REGISTER, UCINEWGAME, POSITION, GO, STOP,
+                  PONDERHIT, QUIT };
+
+const struct {
+    const char* word;
+    Verb verb;
+} verbs[] = {
+    {"uci", Verb::UCI},           {"debug", Verb::DEBUG},         {"isready", Verb::ISREADY},
+    {"setoption", Verb::SETOPTION}, {"register", Verb::REGISTER}, {"ucinewgame", Verb::UCINEWGAME},
+    {"position", Verb::POSITION}, {"go", Verb::GO},               {"stop", Verb::STOP},
+    {"ponderhit", Verb::PONDERHIT}, {"quit", Verb::QUIT},
+};
+
+// UCI words are separated by white space alone: quotes and semicolons are ordinary characters
+// (a file name may hold them).
+Words split(const char* line)
+{
+    Words words;
+    std::string word;
+    for (const char* p = line; *p; p++) {
+        if (std::isspace(static_cast<unsigned char>(*p))) {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += *p;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The first word that is a command and its place; unknown words before it are passed over,
+// so that "joho debug on" still switches debugging on.
+Verb find_verb(const Words& words, size_t& at)
+{
+    for (at = 0; at < words.size(); at++)
+        for (const auto& v : verbs)
+            if (words[at] == v.word)
+                return v.verb;
+    return Verb::NONE;
+}
+
+void info_string(const std::string& text)
+{
+    std::fprintf(Session::out, "info string %s\n", text.c_str());
+}
+
+// A whole decimal number with an optional sign, held to a range no setting can overflow.
+bool read_number(const std::string& text, long long& value)
+{
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (i == text.size())
+        return false;
+    long long v = 0;
+    for (; i < text.size(); i++) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+        v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 50);
+    }
+    value = text[0] == '-' ? -v : v;
+    return true;
+}
+
+int to_int(long long v, long long low = 0)
+{
+    return int(std::clamp<long long>(v, low, INT_MAX));
+}
+
+// The legal move of b written as text in long algebraic form (e2e4, e1g1, e7e8q), else
+// NULL_MOVE.
+Move read_move(const Board& b, const std::string& word)
+{
+    std::string text = lower(word);
+    if (text.size() != 4 && text.size() != 5)
+        return NULL_MOVE;
+    Move m = b.from_calg(text);
+    if (m != NULL_MOVE)
+        m = find_legal_move(b, m);
+    if (m == NULL_MOVE || b.to_calg(m) != text)
+        return NULL_MOVE;
+    return m;
+}
+
+bool has_legal_move(const Board& b)
+{
+    return b.count_legal_moves() > 0;
+}
+
+// --- options ---------------------------------------------------------------------------------
+
+// The table's default size, in whole megabytes.
+int default_hash_mb()
+{
+    return int((uint64_t(1) << 20) * sizeof(TT_Entry) >> 20);
+}
+
+constexpr int MAX_HASH_MB = 2048;
+
+std::string declare_hash()
+{
+    return "type spin default " + std::to_string(default_hash_mb()) + " min 1 max " +
+           std::to_string(MAX_HASH_MB);
+}
+
+// The table takes the largest power of two of slots that fits in the megabytes asked for.
+std::string set_hash(const std::string& value)
+{
+    long long mb;
+    if (!read_number(value, mb) || mb < 1 || mb > MAX_HASH_MB)
+        return "Hash takes a whole number of megabytes from 1 to " + std::to_string(MAX_HASH_MB);
+    uint64_t slots = 1;
+    while (slots * 2 * sizeof(TT_Entry) <= uint64_t(mb) << 20)
+        slots *= 2;
+    Search_Engine& e = *Session::engine;
+    if (slots != e.tt_size && !e.tt_resize(slots))
+        return "not enough memory for a table of " + std::to_string(mb) + " MB";
+    if (debug)
+        info_string("Hash " + std::to_string(mb) + " MB: " + std::to_string(slots) + " slots");
+    return "";
+}
+
+std::string declare_button()
+{
+    return "type button";
+}
+
+std::string clear_hash(const std::string&)
+{
+    Session::engine->tt_clear();
+    return "";
+}
+
+std::string declare_ponder()
+{
+    return "type check default false";
+}
+
+std::string set_ponder(const std::string& value)
+{
+    std::string v = lower(value);
+    if (v != "true" && v != "false")
+        return "Ponder takes true or false";
+    ponder_option = v == "true";
+    return "";
+}
+
+// OwnBook: whether the engine plays from its book at all (the GUI may prefer its own).
+std::string declare_own_book()
+{
+    return "type check default true";
+}
+
+std::string set_own_book(const std::string& value)
+{
+    std::string v = lower(value);
+    if (v != "true" && v != "false")
+        return "OwnBook takes true or false";
+    Session::book.enabled = v == "true";
+    return "";
+}
+
+// BookFile: the Polyglot book, "<empty>" for none; the default is the one named on the
+// command line.
+std::string declare_book_file()
+{
+    return "type string default " + (Session::book.loaded() ? Session::book.path() : "<empty>");
+}
+
+std::string set_book_file(const std::string& value)
+{
+    if (value.empty() || value == "<empty>") {
+        Session::book.clear();
+        return "";
+    }
+    // Tried on its own first, so that a file that is no book leaves the old book in place.
+    Opening_Book trial;
+    std::string error;
+    if (!trial.load(value, error) || !Session::book.load(value, error))
+        return "no opening book: \"" + value + "\": " + error;
+    if (debug)
+        info_string("BookFile " + value + ": " + std::to_string(Session::book.size()) + " entries");
+    return "";
+}
+
+// One row per option: its name, the rest of its "option" line, and what setting it does
+// (an empty answer when the value was taken, else why not).
+const struct Option {
+    const char* name;
+    std::string (*declare)();
+    std::string (*set)(const std::string& value);
+} options[] = {
+    {"Hash", declare_hash, set_hash},
+    {"Clear Hash", declare_button, clear_hash},
+    {"Ponder", declare_ponder, set_ponder},
+    {"OwnBook", declare_own_book, set_own_book},
+    {"BookFile", declare_book_file, set_book_file},
+};
+
+void handshake()
+{
+    std::fprintf(Session::out, "id name Garnock %s\n", PROGRAM_VERSION);
+    std::fprintf(Session::out, "id author the Garnock authors\n");
+    for (const Option& o : options)
+        std::fprintf(Session::out, "option name %s %s\n", o.name, o.declare().c_str());
+    std::fprintf(Session::out, "uciok\n");
+}
+
+// setoption name <id> [value <x>]: names match without regard to case and may hold blanks.
+void set_option(const Words& w, size_t at)
+{
+    size_t i = at + 1;
+    if (i >= w.size() || w[i] != "name") {
+        info_string("setoption needs a name");
+        return;
+    }
+    std::string name, value;
+    bool has_value = false;
+    for (i++; i < w.size(); i++) {
+        if (w[i] == "value" && !has_value) {
+            has_value = true;
+            continue;
+        }
+        std::string& part = has_value ? value : name;
+        part += (part.empty() ? "" : " ") + w[i];
+    }
+    for (const Option& o : options) {
+        if (lower(name) != lower(o.name))
+            continue;
+        std::string why = o.set(value);
+        if (!why.empty())
+            info_string("option " + std::string(o.name) + " unchanged: " + why);
+        return;
+    }
+    info_string("unknown option: " + name);
+}
+
+void set_debug(const Words& w, size_t at)
+{
+    if (at + 1 < w.size() && (w[at + 1] == "on" || w[at + 1] == "off"))
+        debug = w[at + 1] == "on";
+    else
+        info_string("debug takes on or off");
+}
+
+// --- position ---------------------------------------------------------------------------------
+
+// position startpos|fen <fen> [moves <move> ...]: taken whole or not at all, so a bad FEN or
+// move leaves the last good position (and its repetition counts) as they were.
+void set_position(const Words& w, size_t at)
+{
+    size_t i = at + 1;
+    Board b;
+    if (i < w.size() && w[i] == "startpos") {
+        b = Board::start_position();
+        i++;
+    } else if (i < w.size() && w[i] == "fen") {
+        string_vector fields;
+        for (i++; i < w.size() && w[i] != "moves"; i++)
+            fields.push_back(w[i]);
+        try {
+            b = Board::from_fen(fields, false);
+        } catch (const std::string& why) {
+            info_string("position refused, bad FEN: " + why);
+            return;
+        }
+        if (!b.has_both_kings()) {
+            info_string("position refused, bad FEN: each side needs a king");
+            return;
+        }
+    } else {
+        info_string("position refused: startpos or fen expected");
+        return;
+    }
+    if (i < w.size() && w[i] != "moves") {
+        info_string("position refused: moves expected, not " + w[i]);
+        return;
+    }
+    const Board start = b;
+    std::vector<Move> moves;
+    for (i++; i < w.size(); i++) {
+        Move m = read_move(b, w[i]);
+        if (m == NULL_MOVE) {
+            info_string("position refused, illegal move: " + w[i]);
+            return;
+        }
+        b.apply(m);
+        moves.push_back(m);
+    }
+    // The positions after each move count toward repetitions, as a user's moves do.
+    Session::engine->rt.clear();
+    Session::set_position(start);
+    for (const Move& m : moves)
+        Session::play_move(m);
+    Session::pv.clear();
+    if (debug)
+        info_string("position " + Session::board.to_fen());
+}
+
+void new_game()
+{
+    Session::set_position(Board::start_position());
+    Session::pv.clear();
+    Session::engine->reset();
+}
+
+// --- lines that arrive during a search ----------------------------------------------------------
+
+void ponder_hit()
+{
+    if (!go_state.pondering)
+        return;
+    go_state.pondering = false;
+    go_state.waiting = false;
+    if (!go_state.searching)
+        return;
+    // The clock runs from the hit; the search keeps its start for the times it reports.
+    Search_Engine& e = *Session::engine;
+    int64_t started = e.search_start;
+    e.tc.mode = go_state.clock_mode;
+    e.new_deadline();
+    e.search_start = started;
+    if (debug)
+        info_string("ponder hit, time allocated " + std::to_string(e.time_allocated) + " ms");
+}
+
+enum class Action { TAKE, STOP, HOLD };
+
+// What a line that arrives during a search (or while its bestmove waits) does: answered in
+// place and taken, taken and the search stopped, or left for the loop with the search stopped
+// first (a new position or search, an option, quit).
+Action during_search(const char* line)
+{
+    Words w = split(line);
+    size_t at;
+    switch (find_verb(w, at)) {
+    case Verb::ISREADY:
+        std::fputs("readyok\n", Session::out);
+        return Action::TAKE;
+    case Verb::DEBUG:
+        set_debug(w, at);
+        return Action::TAKE;
+    case Verb::REGISTER:
+        return Action::TAKE;
+    case Verb::NONE:
+        if (!w.empty())
+            info_string("unknown command: " + w[0]);
+        return Action::TAKE;
+    case Verb::PONDERHIT:
+        ponder_hit();
+        return Action::TAKE;
+    case Verb::STOP:
+        return Action::STOP;
+    default:
+        return Action::HOLD;
+    }
+}
+
+[[noreturn]] void stop_search(Search_Engine& e)
+{
+    go_state.waiting = false;
+    e.interrupted = true;
+    throw 1;
+}
+
+// What the search asks of the session in UCI mode.
+struct Uci_Side final : Session_Link {
+    bool ponder() const override { return ponder_option; }
+    Output_Mode output_mode() const override { return OUTPUT_UCI; }
+    void check_interrupt(Search_Engine& e) override
+    {
+        e.check_deadline();
+        while (Session::line_waiting()) {
+            const char* line = Session::peek_line();
+            if (!line)
+                stop_search(e);  // the end of input stays held, and the loop ends on it
+            switch (during_search(line)) {
+            case Action::TAKE:
+                std::free(Session::next_line());
+                break;
+            case Action::STOP:
+                std::free(Session::next_line());
+                stop_search(e);
+            case Action::HOLD:
+                stop_search(e);
+            }
+        }
+    }
+};
+
+Uci_Side uci_side;
+
+// After an infinite or ponder search that ended by itself: the lines up to stop or
+// ponderhit, answered as during the search.
+void wait_for_release()
+{
+    while (go_state.waiting) {
+        const char* line = Session::peek_line();
+        if (!line)
+            return;
+        Action a = during_search(line);
+        if (a == Action::HOLD)
+            return;
+        std::free(Session::next_line());
+        if (a == Action::STOP)
+            return;
+    }
+}
+
+// --- go ---------------------------------------------------------------------------------------
+
+struct Go_Request {
+    long long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, movetime = 0;
+    long long depth = 0, nodes = 0, mate = 0;
+    bool has_depth = false, has_nodes = false, has_movetime = false;
+    bool infinite = false, ponder = false;
+    Move_Vector searchmoves;
+    bool has_searchmoves = false;
+};
+
+bool is_go_word(const std::string& w)
+{
+    static const char* const words[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime",
+                                        "depth", "nodes", "mate", "infinite", "ponder", "searchmoves"};
+    for (const char* g : words)
+        if (w == g)
+            return true;
+    return false;
+}
+
+Go_Request read_go(const Words& w, size_t at)
+{
+    Go_Request r;
+    const Board& b = Session::board;
+    for (size_t i = at + 1; i < w.size(); i++) {
+        const std::string& word = w[i];
+        if (word == "infinite") {
+            r.infinite = true;
+        } else if (word == "ponder") {
+            r.ponder = true;
+        } else if (word == "searchmoves") {
+            r.has_searchmoves = true;
+            for (; i + 1 < w.size() && !is_go_word(w[i + 1]); i++) {
+                Move m = read_move(b, w[i + 1]);
+                if (m == NULL_MOVE)
+                    info_string("searchmoves: not a legal move: " + w[i + 1]);
+                else if (!r.searchmoves.full())
+                    r.searchmoves.push(m);
+            }
+        } else if (is_go_word(word)) {
+            long long v;
+            if (i + 1 >= w.size() || !read_number(w[i + 1], v)) {
+                info_string("go: " + word + " needs a number");
+                if (i + 1 < w.size() && !is_go_word(w[i + 1]))
+                    i++;
+                continue;
+            }
+            i++;
+            // A clock already below zero (a front end's own overhead) counts as empty.
+            if (word == "wtime") r.wtime = std::max(v, 0LL);
+            else if (word == "btime") r.btime = std::max(v, 0LL);
+            else if (word == "winc") r.winc = v;
+            else if (word == "binc") r.binc = v;
+            else if (word == "movestogo") r.movestogo = v;
+            else if (word == "movetime") r.movetime = v, r.has_movetime = true;
+            else if (word == "depth") r.depth = v, r.has_depth = true;
+            else if (word == "nodes") r.nodes = v, r.has_nodes = true;
+            else if (word == "mate") r.mate = v;
+        } else {
+            info_string("go: unknown word: " + word);
+        }
+    }
+    return r;
+}
+
+// The clock through the engine's own time control: a fixed time per move, the moves-per-
+// period allotment with movestogo, the increment one without; no clock at all otherwise.
+void set_clock(const Go_Request& r)
+{
+    Search_Engine& e = *Session::engine;
+    const bool white = Session::board.to_move == WHITE;
+    const long long own = white ? r.wtime : r.btime;  // -1: not given
+    const long long inc = white ? r.winc : r.binc;
+    if (r.has_movetime) {
+        e.set_fixed_time(to_int(r.movetime));
+    } else if (own != -1) {
+        // Dropping the old record first, so that no moves count of an earlier search stays.
+        e.set_fixed_time(-1);
+        const int time = to_int(own);
+        e.set_level(r.movestogo > 0 ? to_int(r.movestogo) : 0, time, to_int(inc));
+        e.set_time_remaining(time);
+    } else {
+        e.set_fixed_time(-1);
+        e.tc.mode = UNLIMITED;
+    }
+    if (r.infinite)
+        e.tc.mode = UNLIMITED;
+}
+
+void write_bestmove(const Board& b, const Move_Vector& pv)
+{
+    Move best = choose_move(b, pv);
+    if (best == NULL_MOVE) {
+        std::fputs("bestmove 0000\n", Session::out);
+        return;
+    }
+    std::string text = "bestmove " + b.to_calg(best);
+    if (pv.count >= 2 && pv[0] == best) {
+        Board next = b;
+        next.apply(best);
+        Move reply = find_legal_move(next, pv[1]);
+        if (reply != NULL_MOVE)
+            text += " ponder " + next.to_calg(reply);
+    }
+    std::fprintf(Session::out, "%s\n", text.c_str());
+}
+
+void go(const Words& w, size_t at)
+{
+    Go_Request r = read_go(w, at);
+    Search_Engine& e = *Session::engine;
+    const Board b = Session::board;
+    set_clock(r);
+
+    Search_Limits limits;
+    if (r.has_nodes)
+        limits.nodes = uint64_t(std::max(1LL, r.nodes));
+    if (r.mate > 0)
+        limits.mate = to_int(r.mate);
+    if (r.has_searchmoves && r.searchmoves.count == 0)
+        info_string("searchmoves: no legal move given, every move is searched");
+    limits.root_moves = r.searchmoves;
+    int depth = r.has_depth ? int(std::clamp<long long>(r.depth, 1, 256)) : 256;
+
+    go_state = Go_State();
+    go_state.waiting = r.infinite || r.ponder;
+    go_state.pondering = r.ponder;
+    go_state.clock_mode = e.tc.mode;
+    if (r.ponder)
+        e.tc.mode = UNLIMITED;  // until the hit
+
+    Move_Vector pv;
+    // A game's move comes from the book when it has one; an analysis (infinite, ponder, or
+    // restricted to some moves) is always searched.
+    Move from_book = NULL_MOVE;
+    if (!r.infinite && !r.ponder && !r.has_searchmoves)
+        from_book = Session::book.choose(b);
+    if (from_book != NULL_MOVE) {
+        pv.push(from_book);
+        if (debug)
+            info_string("book move " + b.to_calg(from_book));
+    } else if (has_legal_move(b)) {
+        e.limits = limits;
+        go_state.searching = true;
+        e.compute_pv(b, depth, pv);
+        go_state.searching = false;
+        e.limits = Search_Limits();
+        if (debug && !r.ponder && e.deadline > 0)
+            info_string("time allocated " + std::to_string(e.time_allocated) + " ms");
+    } else {
+        std::fputs(b.in_check(b.to_move) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n",
+                   Session::out);
+    }
+    if (go_state.pondering)
+        e.tc.mode = go_state.clock_mode;  // no hit came
+    wait_for_release();
+    go_state = Go_State();
+    Session::pv = pv;
+    write_bestmove(b, pv);
+}
+
+}  // namespace
+
+bool uci_mode()
+{
+    return active;
+}
+
+void enter_uci()
+{
+    // The prompt shown before this line would otherwise open the first line of the handshake.
+    if (Session::batch_mode == 0 && !Session::prompt.empty())
+        std::fputc('\n', Session::out);
+    Search_Engine& e = *Session::engine;
+    if (!active) {
+        previous_link = e.link;
+        previous_tt_size = e.tt_size;
+    }
+    active = true;
+    Session::batch_mode = 1;
+    Session::running = false;
+    // The front end is a program: the Windows input probe then looks at a pipe.
+    Session::xboard = true;
+    Session::pv.clear();
+    e.link = &uci_side;
+    e.check_interval = UCI_CHECK_INTERVAL;
+    e.ponder_pv.clear();
+    handshake();
+}
+
+void leave_uci()
+{
+    if (!active)
+        return;
+    Search_Engine& e = *Session::engine;
+    e.link = previous_link;
+    e.check_interval = CHECK_INTERVAL;
+    if (e.tt_size != previous_tt_size)
+        e.tt_resize(previous_tt_size);
+    active = false;
+    debug = false;
+    ponder_option = false;
+    Session::book.enabled = true;  // OwnBook is a UCI setting
+    go_state = Go_State();
+}
+
+bool uci_execute(const char* line)
+{
+    Words w = split(line);
+    if (w.empty())
+        return true;
+    size_t at;
+    Verb verb = find_verb(w, at);
+    if (verb == Verb::NONE || at > 0)
+        info_string("unknown command: " + w[0]);
+    switch (verb) {
+    case Verb::NONE:
+    case Verb::REGISTER:
+    case Verb::STOP:       // no search to stop
+    case Verb::PONDERHIT:  // nor one to hit
+        break;
+    case Verb::UCI:
+        handshake();
+        break;
+    case Verb::DEBUG:
+        set_debug(w, at);
+        break;
+    case Verb::ISREADY:
+        std::fputs("readyok\n", Session::out);
+        break;
+    case Verb::SETOPTION:
+        set_option(w, at);
+        break;
+    case Verb::UCINEWGAME:
+        new_game();
+        break;
+    case Verb::POSITION:
+        set_position(w, at);
+        break;
+    case Verb::GO:
+        go(w, at);
+        break;
+    case Verb::QUIT:
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,550 @@
+// The UCI dialect through the real program: scripted sessions compared as text, the same
+// search as BENCH node for node, and the lines a running search answers, acts on or holds.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "harness.h"
+#include "notation/notation.h"
+
+namespace {
+
+struct Tables {
+    Tables() { init_tables(); }
+};
+const Tables tables;
+
+const std::string HANDSHAKE =
+    "id name Garnock 508_RV\n"
+    "id author the Garnock authors\n"
+    "option name Hash type spin default 24 min 1 max 2048\n"
+    "option name Clear Hash type button\n"
+    "option name Ponder type check default false\n"
+    "option name OwnBook type check default true\n"
+    "option name BookFile type string default <empty>\n"
+    "uciok\n";
+
+const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Info lines keep their depth and variation; the score, counts and clock readings are the
+// subject of the tests that compare them with BENCH and of the output's own tests.
+std::string normalize(const std::string& out)
+{
+    static const std::regex info("info depth ([0-9]+) score [^\n]* pv([^\n]*)");
+    return std::regex_replace(out, info, "info depth $1 pv$2");
+}
+
+struct Script {
+    const char* name;
+    std::string input;
+    std::string out;
+};
+
+const std::vector<Script> scripts = {
+    {"handshake", "uci\n", HANDSHAKE},
+    {"the command word is matched without regard to case", "UCI\nisready\n", HANDSHAKE + "readyok\n"},
+    {"isready before any search", "uci\nisready\nisready\n", HANDSHAKE + "readyok\nreadyok\n"},
+    {"the console and xboard words no longer apply", "uci\nfen\nhelp\nxboard\nping 1\nusermove e2e4\n",
+     HANDSHAKE +
+         "info string unknown command: fen\ninfo string unknown command: help\n"
+         "info string unknown command: xboard\ninfo string unknown command: ping\n"
+         "info string unknown command: usermove\n"},
+    {"unknown words before a command are passed over", "uci\njoho isready\n\n  \t \n",
+     HANDSHAKE + "info string unknown command: joho\nreadyok\n"},
+    {"stop, ponderhit and register without a search do nothing",
+     "uci\nstop\nponderhit\nregister later\nregister name A B code 1\nisready\n", HANDSHAKE + "readyok\n"},
+    {"quit ends the program", "uci\nquit\nisready\n", HANDSHAKE},
+    {"blanks of every kind between words", "uci\n\t debug \t on  \r\nposition\tstartpos   moves  e2e4\r\n",
+     HANDSHAKE + "info string position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"},
+
+    // Positions, read back through the debug report.
+    {"startpos", "uci\ndebug on\nposition startpos\n", HANDSHAKE + "info string position " + START_FEN + "\n"},
+    {"startpos with moves", "uci\ndebug on\nposition startpos moves e2e4 e7e5 g1f3\n",
+     HANDSHAKE + "info string position rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\n"},
+    {"fen without moves", "uci\ndebug on\nposition fen 8/8/3k4/8/3pP3/8/8/3K4 b - e3 0 1\n",
+     HANDSHAKE + "info string position 8/8/3k4/8/3pP3/8/8/3K4 b - e3 0 1\n"},
+    {"castling in, both sides and both wings",
+     "uci\ndebug on\nposition fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8\n",
+     HANDSHAKE + "info string position 2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2\n"},
+    {"castling in, queen's wing for White",
+     "uci\ndebug on\nposition fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1c1 e8g8\n",
+     HANDSHAKE + "info string position r4rk1/8/8/8/8/8/8/2KR3R w - - 2 2\n"},
+    {"en passant in", "uci\ndebug on\nposition startpos moves e2e4 a7a6 e4e5 d7d5 e5d6\n",
+     HANDSHAKE + "info string position rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3\n"},
+    {"promotions in, to a queen and to a knight",
+     "uci\ndebug on\nposition fen 8/P6k/8/8/8/8/p7/K7 w - - 0 1 moves a7a8q\n"
+     "position fen 8/P6k/8/8/8/8/p6K/8 w - - 0 1 moves a7a8n a2a1n\n",
+     HANDSHAKE + "info string position Q7/7k/8/8/8/8/p7/K7 b - - 0 1\n"
+                 "info string position N7/7k/8/8/8/8/7K/n7 w - - 0 2\n"},
+    {"a promotion letter in upper case", "uci\ndebug on\nposition fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8R\n",
+     HANDSHAKE + "info string position R7/7k/8/8/8/8/8/K7 b - - 0 1\n"},
+
+    // Moves out: searchmoves holds the search to one move, which must come back as written.
+    {"castling out", "uci\nposition fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\ngo depth 1 searchmoves e1c1\n",
+     HANDSHAKE + "info depth 1 pv e1c1\nbestmove e1c1\n"},
+    {"en passant out", "uci\nposition startpos moves e2e4 a7a6 e4e5 d7d5\ngo depth 1 searchmoves e5d6\n",
+     HANDSHAKE + "info depth 1 pv e5d6\nbestmove e5d6\n"},
+    {"promotion out", "uci\nposition fen 8/P6k/8/8/8/8/8/K7 w - - 0 1\ngo depth 1 searchmoves a7a8n\n",
+     HANDSHAKE + "info depth 1 pv a7a8n\nbestmove a7a8n\n"},
+    {"searchmoves keeps only the legal moves it names",
+     "uci\nposition startpos\ngo depth 1 searchmoves e2e5 h2h3 zz\n",
+     HANDSHAKE +
+         "info string searchmoves: not a legal move: e2e5\ninfo string searchmoves: not a legal move: zz\n"
+         "info depth 1 pv h2h3\nbestmove h2h3\n"},
+    {"a mated side answers 0000", "uci\nposition fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo depth 3\n",
+     HANDSHAKE + "info depth 0 score mate 0\nbestmove 0000\n"},
+    {"a stalemated side answers 0000", "uci\nposition fen k7/8/1Q6/8/8/8/8/7K b - - 0 1\ngo movetime 100\n",
+     HANDSHAKE + "info depth 0 score cp 0\nbestmove 0000\n"},
+
+    // Bad positions: refused whole, the last good position stays.
+    {"a malformed FEN", "uci\ndebug on\nposition startpos moves d2d4\nposition fen 8/8/x/8/8/8/8/K6k w - - 0 1\n"
+                        "go depth 1 searchmoves d7d5\n",
+     HANDSHAKE + "info string position rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1\n"
+                 "info string position refused, bad FEN: Failure in to_kind\n"
+                 "info depth 1 pv d7d5\nbestmove d7d5\n"},
+    {"a FEN without both kings", "uci\nposition fen 8/8/8/8/8/8/8/K7 w - - 0 1\nposition fen\n",
+     HANDSHAKE + "info string position refused, bad FEN: each side needs a king\n"
+                 "info string position refused, bad FEN: each side needs a king\n"},
+    {"an illegal move keeps the position before the command",
+     "uci\nposition startpos moves e2e4\nposition startpos moves e2e4 e7e5 e1e3 d7d5\n"
+     "go depth 1 searchmoves e7e5\n",
+     HANDSHAKE + "info string position refused, illegal move: e1e3\ninfo depth 1 pv e7e5\nbestmove e7e5\n"},
+    {"moves that are not moves",
+     "uci\nposition startpos moves e2e4e5\nposition startpos moves e7e5\nposition startpos moves e2\n"
+     "position startpos moves e7e8k\nposition startpos moves 0000\n",
+     HANDSHAKE + "info string position refused, illegal move: e2e4e5\n"
+                 "info string position refused, illegal move: e7e5\n"
+                 "info string position refused, illegal move: e2\n"
+                 "info string position refused, illegal move: e7e8k\n"
+                 "info string position refused, illegal move: 0000\n"},
+    {"position without its form", "uci\nposition\nposition moves e2e4\nposition startpos e2e4\n",
+     HANDSHAKE + "info string position refused: startpos or fen expected\n"
+                 "info string position refused: startpos or fen expected\n"
+                 "info string position refused: moves expected, not e2e4\n"},
+
+    // Bad numbers in go are searched sanely.
+    {"a depth below one searches one iteration", "uci\nposition startpos\ngo depth -5 searchmoves g1f3\n",
+     HANDSHAKE + "info depth 1 pv g1f3\nbestmove g1f3\n"},
+    {"a number that is not one is passed over",
+     "uci\nposition startpos\ngo depth x1 depth 1 wtime -- searchmoves b1c3\n",
+     HANDSHAKE + "info string go: depth needs a number\ninfo string go: wtime needs a number\n"
+                 "info depth 1 pv b1c3\nbestmove b1c3\n"},
+    {"unknown words in go", "uci\nposition startpos\ngo fast depth 1 searchmoves a2a3\n",
+     HANDSHAKE + "info string go: unknown word: fast\ninfo depth 1 pv a2a3\nbestmove a2a3\n"},
+
+    // Options.
+    {"option values out of range or of the wrong kind",
+     "uci\nsetoption name Hash value 0\nsetoption name Hash value 2049\nsetoption name Hash value abc\n"
+     "setoption name Hash\nsetoption name Ponder value yes\nsetoption name NoSuch value 3\n"
+     "setoption Hash value 3\nsetoption\n",
+     HANDSHAKE +
+         "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
+         "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
+         "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
+         "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
+         "info string option Ponder unchanged: Ponder takes true or false\n"
+         "info string unknown option: NoSuch\ninfo string setoption needs a name\n"
+         "info string setoption needs a name\n"},
+    {"good option values are taken quietly, names in any case",
+     "uci\nsetoption name Ponder value true\nsetoption name ponder value FALSE\nsetoption name clear hash\n"
+     "setoption name Clear Hash\nsetoption name HASH value 16\nisready\n",
+     HANDSHAKE + "readyok\n"},
+    {"Hash sizes the table in whole powers of two of slots",
+     "uci\ndebug on\nsetoption name Hash value 1\nsetoption name Hash value 25\nsetoption name Hash value 48\n"
+     "setoption name Hash value 24\n",
+     HANDSHAKE + "info string Hash 1 MB: 32768 slots\ninfo string Hash 25 MB: 1048576 slots\n"
+                 "info string Hash 48 MB: 2097152 slots\ninfo string Hash 24 MB: 1048576 slots\n"},
+    {"a search after the table shrank", "uci\nsetoption name Hash value 1\nposition startpos\ngo depth 1 searchmoves d2d4\n",
+     HANDSHAKE + "info depth 1 pv d2d4\nbestmove d2d4\n"},
+    {"debug takes on or off", "uci\ndebug\ndebug maybe\ndebug off\nposition startpos\n",
+     HANDSHAKE + "info string debug takes on or off\ninfo string debug takes on or off\n"},
+};
+
+TEST(Uci, AnswersEachScriptWithItsExactText)
+{
+    for (const Script& s : scripts) {
+        SCOPED_TRACE(s.name);
+        harness::Result r = harness::run_garnock(s.input, 60000);
+        EXPECT_EQ(normalize(r.out), s.out);
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// --- the same search as BENCH -------------------------------------------------------------------
+
+struct Iteration {
+    int depth;
+    std::string score;
+    uint64_t nodes;  // of the whole search up to this iteration
+    std::string pv;  // coordinate form
+};
+
+bool operator==(const Iteration& a, const Iteration& b)
+{
+    return a.depth == b.depth && a.score == b.score && a.nodes == b.nodes && a.pv == b.pv;
+}
+
+std::ostream& operator<<(std::ostream& os, const Iteration& i)
+{
+    return os << "depth " << i.depth << " score " << i.score << " nodes " << i.nodes << " pv " << i.pv;
+}
+
+// BENCH's lines: per-iteration node columns summed into running totals, SAN turned into
+// coordinates on the position the line starts from.
+std::vector<Iteration> bench_iterations(const std::string& fen, const std::string& out)
+{
+    std::vector<Iteration> its;
+    static const std::regex line("^ *([0-9]+) +(-?[0-9]+) +[0-9.]+ +([0-9]+) +([0-9]+)   (.*)$");
+    uint64_t total = 0;
+    for (const std::string& l : harness::lines_of(out)) {
+        std::smatch m;
+        if (!std::regex_match(l, m, line))
+            continue;
+        total += std::stoull(m[3]) + std::stoull(m[4]);
+        Board b = Board::from_fen(fen, false);
+        std::string pv;
+        for (const std::string& san : tokenize(m[5])) {
+            Move mv = b.from_san(san);
+            pv += (pv.empty() ? "" : " ") + b.to_calg(mv);
+            b.apply(mv);
+        }
+        its.push_back({std::stoi(m[1]), "cp " + std::string(m[2]), total, pv});
+    }
+    return its;
+}
+
+std::vector<Iteration> uci_iterations(const std::string& out)
+{
+    std::vector<Iteration> its;
+    static const std::regex line("^info depth ([0-9]+) score (cp -?[0-9]+) nodes ([0-9]+)( nps [0-9]+)? time [0-9]+ pv (.*)$");
+    for (const std::string& l : harness::lines_of(out)) {
+        std::smatch m;
+        if (std::regex_match(l, m, line))
+            its.push_back({std::stoi(m[1]), m[2], std::stoull(m[3]), m[5]});
+    }
+    return its;
+}
+
+// A search must not be cut short by the end of input, so each process is fed a line at a time
+// and its input stays open until the search has ended.
+std::string run_until(const std::vector<std::string>& lines, const std::string& marker)
+{
+    harness::Live_Garnock g;
+    for (const std::string& l : lines)
+        g.send(l + "\n");
+    EXPECT_TRUE(g.wait_for(marker, 300000)) << g.out;
+    g.send("quit\n");
+    return g.finish().out;
+}
+
+TEST(Uci, GoDepthSearchesExactlyAsBench)
+{
+    const char* positions[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    };
+    for (const char* fen : positions) {
+        SCOPED_TRACE(fen);
+        std::vector<Iteration> bench =
+            bench_iterations(fen, run_until({std::string("setboard ") + fen, "bench 6"}, "knps.\n"));
+        std::vector<Iteration> uci =
+            uci_iterations(run_until({"uci", std::string("position fen ") + fen, "go depth 6"}, "bestmove"));
+        ASSERT_EQ(bench.size(), 6u);
+        EXPECT_EQ(uci, bench);
+    }
+}
+
+// --- searches and the lines that arrive during them -----------------------------------------------
+
+// The legal move of b written as text, else NULL_MOVE.
+Move legal_move(const Board& b, const std::string& text)
+{
+    Move_Vector moves;
+    b.gen_all(moves);
+    for (int i = 0; i < moves.count; i++) {
+        Board c = b;
+        if (b.to_calg(moves[i]) == text && c.apply(moves[i]))
+            return moves[i];
+    }
+    return NULL_MOVE;
+}
+
+bool legal_in(const std::string& fen, const std::string& text)
+{
+    return legal_move(Board::from_fen(fen, false), text) != NULL_MOVE;
+}
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+// The move of the one bestmove line, after checking that there is exactly one and that its
+// ponder move, if any, answers it legally.
+std::string bestmove_of(const std::string& out, const std::string& fen)
+{
+    std::smatch m;
+    static const std::regex line("(^|\n)bestmove ([a-h][1-8][a-h][1-8][qrbn]?)( ponder ([a-h][1-8][a-h][1-8][qrbn]?))?\n");
+    EXPECT_EQ(count_of(out, "bestmove"), 1) << out;
+    if (!std::regex_search(out, m, line)) {
+        ADD_FAILURE() << "no bestmove line in\n" << out;
+        return "";
+    }
+    EXPECT_TRUE(legal_in(fen, m[2])) << m[2] << " in " << fen;
+    if (m[4].matched) {
+        Board b = Board::from_fen(fen, false);
+        b.apply(legal_move(b, m[2]));
+        EXPECT_TRUE(legal_in(b.to_fen(), m[4])) << "ponder " << m[4];
+    }
+    return m[2];
+}
+
+const std::string AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
+
+TEST(Uci, MovetimeEndsWithALegalBestmove)
+{
+    harness::Live_Garnock g;
+    g.send("uci\nposition startpos moves e2e4 e7e5\ngo movetime 500\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 60000)) << g.out;
+    g.send("quit\n");
+    harness::Result r = g.finish();
+    bestmove_of(r.out, AFTER_E4_E5);
+    EXPECT_NE(r.out.find("info depth 1 "), std::string::npos);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Uci, ClockSearchesEndWithALegalBestmove)
+{
+    const char* gos[] = {
+        "go wtime 2000 btime 2000 winc 100 binc 100",
+        "go wtime 3000 btime 1 movestogo 5",
+        "go wtime 0 btime 0",
+        "go wtime -500 btime -500 winc -3",
+        "go wtime 99999999999999999999 btime 5 movestogo 99999999999999999999 movetime 300",
+        "go nodes 0",
+        "go nodes 20000",
+        "go movetime -100",
+    };
+    for (const char* go : gos) {
+        SCOPED_TRACE(go);
+        harness::Live_Garnock g;
+        g.send(std::string("uci\nposition startpos moves e2e4 e7e5\n") + go + "\n");
+        ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out;
+        g.send("quit\n");
+        harness::Result r = g.finish();
+        bestmove_of(r.out, AFTER_E4_E5);
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// The node budget holds the whole search: no iteration reports more nodes than it allows.
+TEST(Uci, NodesLimitHoldsTheWholeSearch)
+{
+    for (int budget : {1, 500, 5000, 40000}) {
+        SCOPED_TRACE(budget);
+        harness::Live_Garnock g;
+        g.send("uci\nposition startpos\ngo nodes " + std::to_string(budget) + "\n");
+        ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out;
+        g.send("quit\n");
+        harness::Result r = g.finish();
+        bestmove_of(r.out, START_FEN);
+        for (const Iteration& it : uci_iterations(r.out))
+            EXPECT_LE(it.nodes, uint64_t(budget)) << it;
+    }
+}
+
+// A mate limit stops the search at the iteration that finds a mate that short.
+TEST(Uci, MateLimitStopsAtTheMate)
+{
+    struct Case {
+        const char* fen;
+        const char* go;
+        const char* mate;
+        const char* best;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 1", "mate 1", "d1d8"},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 3", "mate 1", "d1d8"},
+        {"3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "go mate 2", "mate 1", "d8d1"},
+        {"3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "go mate 1 searchmoves d8d1", "mate 1", "d8d1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        harness::Live_Garnock g;
+        g.send(std::string("uci\nposition fen ") + c.fen + "\n" + c.go + "\n");
+        ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out;
+        g.send("quit\n");
+        harness::Result r = g.finish();
+        EXPECT_EQ(bestmove_of(r.out, c.fen), c.best);
+        std::vector<std::string> lines = harness::lines_of(r.out);
+        ASSERT_GE(lines.size(), 2u);
+        // The last info line is the iteration that found the mate.
+        EXPECT_NE(lines[lines.size() - 2].find(std::string(" score ") + c.mate + " "), std::string::npos)
+            << r.out;
+    }
+}
+
+// isready is answered while the search runs, and the search goes on: a deeper iteration is
+// reported after the answer, and the bestmove comes only after stop.
+TEST(Uci, IsreadyDuringASearchIsAnsweredWithoutStoppingIt)
+{
+    harness::Live_Garnock g;
+    g.send("uci\nisready\n");
+    ASSERT_TRUE(g.wait_for("readyok\n", 30000));
+    g.send("position startpos\ngo infinite\n");
+    ASSERT_TRUE(g.wait_for("info depth 4 ", 60000)) << g.out;
+    size_t before = g.out.size();
+    g.send("isready\n");
+    ASSERT_TRUE(g.wait_for("readyok\n", 60000, before)) << g.out;
+    size_t answered = g.out.find("readyok\n", before);
+    ASSERT_TRUE(g.wait_for("info depth ", 120000, answered)) << g.out;
+    EXPECT_EQ(g.out.find("bestmove"), std::string::npos);
+    g.send("stop\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 60000)) << g.out;
+    g.send("quit\n");
+    harness::Result r = g.finish();
+    bestmove_of(r.out, START_FEN);
+    EXPECT_EQ(r.status, 0);
+}
+
+// In infinite and ponder mode the bestmove waits for its release even when the search has
+// ended by itself (here at its depth limit); what comes meanwhile is answered.
+TEST(Uci, InfiniteAndPonderSearchesWaitForTheirRelease)
+{
+    struct Case {
+        const char* go;
+        const char* release;
+    } cases[] = {
+        {"go infinite depth 2", "stop"},
+        {"go ponder depth 2", "stop"},
+        {"go ponder depth 2 wtime 1000 btime 1000", "ponderhit"},
+        {"go infinite mate 1", "stop"},
+    };
+    const std::string answered = "isready\ndebug off\nwhatever\nisready\n";
+    const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        harness::Live_Garnock g;
+        g.send("uci\nposition fen " + fen + "\n" + c.go + "\n");
+        ASSERT_TRUE(g.wait_for("info depth ", 60000)) << g.out;
+        size_t asked = g.out.size();
+        // A ponderhit means nothing to an infinite search.
+        bool infinite = std::string(c.go).find("infinite") != std::string::npos;
+        g.send(answered + (infinite ? "ponderhit\nisready\n" : ""));
+        ASSERT_TRUE(g.wait_for("info string unknown command: whatever\nreadyok\n", 60000, asked)) << g.out;
+        if (infinite) {
+            ASSERT_TRUE(g.wait_for("whatever\nreadyok\nreadyok\n", 60000, asked)) << g.out;
+        }
+        EXPECT_EQ(g.out.find("bestmove"), std::string::npos) << "released before " << c.release;
+        g.send(std::string(c.release) + "\n");
+        ASSERT_TRUE(g.wait_for("bestmove", 60000)) << g.out;
+        g.send("quit\n");
+        harness::Result r = g.finish();
+        EXPECT_EQ(bestmove_of(r.out, fen), "d1d8");
+    }
+}
+
+// A ponder search runs without a clock until ponderhit; from then on the clock given with go
+// applies, so the search ends by itself with a bestmove.
+TEST(Uci, PonderhitHandsThePonderSearchToTheClock)
+{
+    harness::Live_Garnock g;
+    g.send("uci\nposition startpos moves e2e4 e7e5\ngo ponder wtime 3000 btime 3000\n");
+    ASSERT_TRUE(g.wait_for("info depth 3 ", 60000)) << g.out;
+    g.send("isready\n");
+    ASSERT_TRUE(g.wait_for("readyok\n", 60000)) << g.out;
+    EXPECT_EQ(g.out.find("bestmove"), std::string::npos);
+    g.send("ponderhit\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out;
+    g.send("quit\n");
+    harness::Result r = g.finish();
+    bestmove_of(r.out, AFTER_E4_E5);
+}
+
+// A position, go, option or quit arriving during a search stops it (with its bestmove) and is
+// then carried out; the end of input ends the search and the program.
+TEST(Uci, LinesThatStopASearchAreCarriedOutAfterItsBestmove)
+{
+    struct Case {
+        const char* name;
+        std::string lines;
+        int bestmoves;
+        std::string last;  // what the output ends with
+    } cases[] = {
+        {"position and go", "position startpos moves e2e4\ngo depth 1 searchmoves c7c5\n", 2,
+         "info depth 1 pv c7c5\nbestmove c7c5\n"},
+        {"go alone", "go depth 1 searchmoves a2a4\n", 2, "info depth 1 pv a2a4\nbestmove a2a4\n"},
+        {"setoption", "setoption name Hash value 0\n", 1,
+         "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"},
+        {"ucinewgame", "ucinewgame\nisready\n", 1, "readyok\n"},
+        {"quit", "quit\n", 1, ""},
+        {"the end of input", "", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::Live_Garnock g;
+        g.send("uci\nposition startpos\ngo infinite\n");
+        ASSERT_TRUE(g.wait_for("info depth 4 ", 60000)) << g.out;
+        g.send(c.lines);
+        harness::Result r = g.finish(120000);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0);
+        static const std::regex ponder(" ponder [a-h1-8qrbn]+");
+        std::string out = std::regex_replace(normalize(r.out), ponder, "");
+        EXPECT_EQ(count_of(out, "bestmove"), c.bestmoves) << out;
+        size_t first = out.find("bestmove ");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_TRUE(legal_in(START_FEN, out.substr(first + 9, 4))) << out;
+        if (!c.last.empty())
+            EXPECT_EQ(out.substr(out.size() - std::min(out.size(), c.last.size())), c.last) << out;
+        else
+            EXPECT_EQ(out.substr(out.size() - std::min<size_t>(out.size(), 1)), "\n");
+    }
+}
+
+// The info lines of a search: one per completed iteration, deepening by one, with the clock,
+// the counts of the whole search and a legal variation.
+TEST(Uci, InfoLinesReportEveryIteration)
+{
+    harness::Live_Garnock g;
+    g.send("uci\nposition fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\ngo depth 5\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out;
+    g.send("quit\n");
+    harness::Result r = g.finish();
+    static const std::regex line(
+        "info depth ([0-9]+) score (cp -?[0-9]+|mate -?[1-9][0-9]*) nodes ([0-9]+)( nps [0-9]+)? time ([0-9]+) pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
+    int depth = 0;
+    uint64_t nodes = 0;
+    bool mate_seen = false;
+    for (const std::string& l : harness::lines_of(r.out)) {
+        if (l.rfind("info depth", 0) != 0)
+            continue;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+        EXPECT_EQ(std::stoi(m[1]), ++depth);
+        EXPECT_GE(std::stoull(m[3]), nodes);
+        nodes = std::stoull(m[3]);
+        // A mate once found is reported by every later iteration too.
+        if (mate_seen) {
+            EXPECT_EQ(m[2], "mate 1") << l;
+        }
+        mate_seen = mate_seen || m[2] == "mate 1";
+        Board b = Board::from_fen(std::string("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"), false);
+        for (const std::string& mv : tokenize(l.substr(l.find(" pv ") + 4))) {
+            Move legal = legal_move(b, mv);
+            ASSERT_NE(legal, NULL_MOVE) << mv << " in " << l;
+            b.apply(legal);
+        }
+    }
+    EXPECT_EQ(depth, 5);
+    EXPECT_TRUE(mate_seen);
+}
+
+}  // namespace
