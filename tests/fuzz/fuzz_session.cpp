@@ -267,7 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!unchanged) game.push_back({before, rt_before});
         } else if (cmd == "REMOVE" || cmd == "UNDO") {
             size_t plies = cmd == "REMOVE" ? 2 : 1;
-            if (game.size() < plies) {
+            const bool refused = game.size() < plies;
+            if (refused) {
                 if (!same_board(before, Session::board) || e.rt != rt_before)
                     fuzz::fail("a takeback with too few moves behind it changed the game: " + line);
             } else {
@@ -277,7 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (back.rt != e.rt) fuzz::fail("takeback did not restore the repetition table: " + line);
                 game.resize(game.size() - plies);
             }
-            if (cmd == "UNDO" && Session::running) fuzz::fail("the engine is running after UNDO");
+            // A refused takeback changes nothing, the engine's running state included.
+            if (cmd == "UNDO" && !refused && Session::running) fuzz::fail("the engine is running after UNDO");
         } else if (starts_history(cmd)) {
             game.clear();
         }
