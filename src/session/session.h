@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "book/book.h"
 #include "search/search.h"
 
 inline constexpr const char* PROGRAM_TITLE = "Garnock the Chess Engine!";
@@ -70,6 +71,7 @@ class Session {
     static bool ponder;
     static std::string prompt;
     static Search_Engine* engine;
+    static Opening_Book book;  // empty unless a book was asked for
     // The positions before each move played since the history began, oldest first, so that
     // a takeback restores a position instead of replaying the game. Every one of those moves
     // was recorded in the repetition table.
