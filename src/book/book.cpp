@@ -115,16 +115,7 @@ Move decode_book_move(const Board& b, uint16_t raw)
 
     Move wanted = make_move(Coord(from), Coord(to), b.to_move, NULL_KIND, NULL_KIND,
                             promotions[promo]);
-    Move_Vector list;
-    b.gen_all(list);
-    for (int i = 0; i < list.count; i++) {
-        if (list[i] != wanted)
-            continue;
-        Board copy = b;
-        if (copy.apply(list[i]))
-            return list[i];
-    }
-    return NULL_MOVE;
+    return find_legal_move(b, wanted);
 }
 
 int game_ply(const Board& b)

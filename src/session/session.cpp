@@ -85,22 +85,6 @@ void idle_pause()
 
 }  // namespace
 
-Move find_legal_move(const Board& b, const Move& m)
-{
-    if (m == NULL_MOVE)
-        return NULL_MOVE;
-    Move_Vector moves;
-    b.gen_all(moves);
-    for (int i = 0; i < moves.count; i++) {
-        if (moves[i] != m)
-            continue;
-        Board copy = b;
-        if (copy.apply(moves[i]))
-            return moves[i];
-    }
-    return NULL_MOVE;
-}
-
 Move choose_move(const Board& b, const Move_Vector& pv)
 {
     if (pv.count > 0) {

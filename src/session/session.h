@@ -47,9 +47,6 @@ void print_features(std::FILE* out);
 // The caller frees the text with std::free.
 char* read_line(std::FILE* stream);
 
-// The legal move of b that equals m (same squares and promotion), as the generator builds
-// it, or NULL_MOVE when m is not legal in b.
-Move find_legal_move(const Board& b, const Move& m);
 // The move the engine plays from its variation: the first move when it is legal in b,
 // otherwise the first legal move of b (NULL_MOVE only when b has none).
 Move choose_move(const Board& b, const Move_Vector& pv);
