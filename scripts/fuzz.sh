@@ -10,7 +10,7 @@
 # Options: --time S, --runs N, --jobs J (targets at once, 1 to 8; default 4, 8 with --ci),
 # --logs DIR (where each target's log goes; default build/fuzz/logs), --build, --no-build
 # (run the targets as last built), --ci. With both --time and --runs, the first reached ends a run.
-# Targets: tokenize fen coord san pgn session epd level (default: all).
+# Targets: tokenize fen coord san pgn session epd level book (default: all).
 # A finding leaves its input in build/fuzz/artifacts/<target>/; replay it with
 #   build/fuzz/fuzz_<target> build/fuzz/artifacts/<target>/crash-...
 # The corpus grown by a run stays in build/fuzz/corpus/<target>/ for the next run.
@@ -43,7 +43,7 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$jobs" ] || { [ "$ci" = 1 ] && jobs=8 || jobs=4; }
 [ "$jobs" -ge 1 ] && [ "$jobs" -le 8 ] || { echo "fuzz.sh: --jobs must be 1 to 8" >&2; exit 2; }
-[ ${#targets[@]} -gt 0 ] || targets=(tokenize fen coord san pgn session epd level)
+[ ${#targets[@]} -gt 0 ] || targets=(tokenize fen coord san pgn session epd level book)
 [ -n "$time_s$runs" ] || time_s=60
 
 bash scripts/setup.sh

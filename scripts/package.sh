@@ -30,9 +30,11 @@ fi
 
 # Debian's usual hardening of a program: stack protection, checked libc calls, a read-only
 # relocation table after start-up. None of it changes what the engine computes.
+# A package for amd64 must run on every amd64 machine, so it is built for plain x86-64
+# (GARNOCK_PORTABLE); the POPCNT build is for machines the user builds on.
 dir=build/package
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF -DGARNOCK_BENCH=OFF \
-  -DGARNOCK_DEBIAN_LAYOUT=ON \
+  -DGARNOCK_DEBIAN_LAYOUT=ON -DGARNOCK_PORTABLE=ON \
   -DCMAKE_CXX_FLAGS="-fstack-protector-strong -D_FORTIFY_SOURCE=2" \
   -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" >/dev/null
 cmake --build "$dir" -j"$(nproc)" >&2

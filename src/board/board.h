@@ -304,6 +304,9 @@ static_assert(std::is_trivially_copyable_v<Board>);
 
 std::ostream& operator<<(std::ostream& os, const Board& b);
 void print_bitboard(bitboard b);  // to standard error
+// The legal move of b that equals m (same squares and promotion), as the generator builds
+// it, or NULL_MOVE when m is not legal in b: text and files name moves that may be anything.
+Move find_legal_move(const Board& b, const Move& m);
 std::string coord_to_string(Coord c);
 
 inline Coord lowest_square(bitboard b) { return Coord(__builtin_ctzll(b)); }

@@ -246,6 +246,18 @@ int Board::count_legal_moves() const {
     return n;
 }
 
+Move find_legal_move(const Board& b, const Move& m) {
+    if (m == NULL_MOVE) return NULL_MOVE;
+    Move_Vector moves;
+    b.gen_all(moves);
+    for (int i = 0; i < moves.count; i++) {
+        if (moves[i] != m) continue;
+        Board copy = b;
+        if (copy.apply(moves[i])) return moves[i];
+    }
+    return NULL_MOVE;
+}
+
 void print_bitboard(bitboard b) {
     for (int rank = 7; rank >= 0; rank--) {
         for (int file = 0; file < 8; file++) fputs(b & masks_0[rank * 8 + file] ? "X " : ". ", stderr);

@@ -456,9 +456,13 @@ bool Session::execute(char* line)
     case Command::EASY:
         ponder = false;
         break;
+    case Command::BK:
+        // Without a book there is nothing to show, and the command stays silent.
+        if (book.loaded())
+            std::fputs(describe_book_moves(board, book.moves(board)).c_str(), out);
+        break;
     case Command::ACCEPTED:
     case Command::ANALYZE:
-    case Command::BK:
     case Command::COMPUTER:
     case Command::DRAW:
     case Command::EDIT:

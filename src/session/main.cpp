@@ -1,5 +1,6 @@
 // The program: the command line, start-up, then the command loop until QUIT or the end of input.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "board/board.h"
@@ -10,7 +11,8 @@ const char* program_name = nullptr;
 
 namespace {
 
-const char* const USAGE = "usage: garnock [--help | --version]";
+const char* const USAGE =
+    "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
 
 const char* const HELP_TEXT =
     "%s\n"
@@ -18,19 +20,98 @@ const char* const HELP_TEXT =
     "Garnock is a chess engine. Started without an option, it reads commands on\n"
     "standard input and answers on standard output: at a terminal it prints a banner\n"
     "and a \"> \" prompt (type \"help\" for the everyday commands); under a front end\n"
-    "such as xboard it speaks the xboard protocol, version 2.\n"
+    "such as xboard it speaks the xboard protocol, version 2, and after a GUI's\n"
+    "\"uci\" the Universal Chess Interface.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     print this summary and exit\n"
-    "      --version  print the version and exit\n"
+    "  -h, --help          print this summary and exit\n"
+    "      --version       print the version and exit\n"
+    "      --book FILE     play the opening from a Polyglot opening book (.bin)\n"
+    "      --book-plies N  play book moves only in the first N plies (default 30)\n"
+    "      --book-seed N   seed the choice among book moves, for repeatable games\n"
+    "  A book option's value may also follow an equals sign, as in --book=FILE.\n"
     "\n"
     "The manual page garnock(6) describes the commands and time controls.\n";
+
+// A whole unsigned decimal number, or false.
+bool read_count(const std::string& text, unsigned long long& value)
+{
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::strtoull(text.c_str(), nullptr, 10);
+    return true;
+}
+
+// The opening book options: --book FILE, --book-plies N, --book-seed N, each also as
+// --name=value.
+struct Book_Options {
+    bool given = false;
+    std::string file;
+    int plies = Opening_Book::DEFAULT_PLIES;
+    bool seeded = false;
+    unsigned long long seed = 0;
+};
+
+// Whether argv[i] is a book option; if so it is read into `options`, and i moves past a
+// value given as the next argument. A missing or malformed value is a usage error, reported
+// here, which clears `valid`.
+bool read_book_option(int argc, char** argv, int& i, Book_Options& options, bool& valid)
+{
+    std::string arg = argv[i], name = arg, value;
+    bool has_value = false;
+    size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        has_value = true;
+    }
+    if (name != "--book" && name != "--book-plies" && name != "--book-seed")
+        return false;
+    if (!has_value) {
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "garnock: option '%s' needs a value; %s\n", name.c_str(), USAGE);
+            valid = false;
+            return true;
+        }
+        value = argv[++i];
+    }
+    unsigned long long n = 0;
+    if (name == "--book") {
+        options.file = value;
+        options.given = true;
+    } else if (!read_count(value, n)) {
+        std::fprintf(stderr, "garnock: option '%s' needs a whole number, not '%s'; %s\n",
+                     name.c_str(), value.c_str(), USAGE);
+        valid = false;
+    } else if (name == "--book-plies") {
+        options.plies = n > 10000 ? 10000 : int(n);
+    } else {
+        options.seeded = true;
+        options.seed = n;
+    }
+    return true;
+}
+
+// A book that cannot be used costs one line on standard error; the engine then plays
+// without one.
+void open_book(const Book_Options& options)
+{
+    Opening_Book& book = Session::book;
+    book.max_plies = options.plies;
+    if (options.seeded)
+        book.seed(options.seed);
+    std::string error;
+    if (options.given && !book.load(options.file, error))
+        std::fprintf(stderr, "garnock: no opening book: \"%s\": %s\n", options.file.c_str(),
+                     error.c_str());
+}
 
 // What the command line asks for. A new option is a field here and a branch in read_arguments.
 struct Arguments {
     bool valid = true;  // false after a usage error, which read_arguments has reported
     bool help = false;
     bool version = false;
+    Book_Options book;
 };
 
 // Every argument is checked before any is acted on, so that a mistyped option is reported
@@ -44,6 +125,9 @@ Arguments read_arguments(int argc, char** argv)
             args.help = true;
         } else if (arg == "--version") {
             args.version = true;
+        } else if (read_book_option(argc, argv, i, args.book, args.valid)) {
+            if (!args.valid)
+                return args;
         } else {
             const bool option = arg.size() > 1 && arg[0] == '-';
             std::fprintf(stderr, "garnock: %s '%s'; %s\n",
@@ -81,6 +165,7 @@ int main(int argc, char** argv)
     }
     try {
         initialize();
+        open_book(args.book);
         Session::run();
     } catch (const std::string& message) {
         std::fprintf(stderr, "Caught exception at top level: %s\n", message.c_str());

@@ -23,6 +23,7 @@ bool Session::running = false;
 bool Session::ponder = false;
 std::string Session::prompt;
 Search_Engine* Session::engine = nullptr;
+Opening_Book Session::book;
 std::vector<Board> Session::history;
 
 bool poll_input = true;
@@ -83,22 +84,6 @@ void idle_pause()
 }
 
 }  // namespace
-
-Move find_legal_move(const Board& b, const Move& m)
-{
-    if (m == NULL_MOVE)
-        return NULL_MOVE;
-    Move_Vector moves;
-    b.gen_all(moves);
-    for (int i = 0; i < moves.count; i++) {
-        if (moves[i] != m)
-            continue;
-        Board copy = b;
-        if (copy.apply(moves[i]))
-            return moves[i];
-    }
-    return NULL_MOVE;
-}
 
 Move choose_move(const Board& b, const Move_Vector& pv)
 {
@@ -268,7 +253,12 @@ Move Session::engine_move()
 {
     int64_t t0 = now_ms();
     pv.clear();
-    engine->compute_pv(board, 256, pv);
+    // A book move is played at once: the book has settled the position, the clock need not.
+    Move from_book = book.choose(board);
+    if (from_book != NULL_MOVE)
+        pv.push(from_book);
+    else
+        engine->compute_pv(board, 256, pv);
     int64_t elapsed = now_ms() - t0;
 
     Time_Control& tc = engine->tc;

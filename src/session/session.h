@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "book/book.h"
 #include "search/search.h"
 
 inline constexpr const char* PROGRAM_TITLE = "Garnock the Chess Engine!";
@@ -46,9 +47,6 @@ void print_features(std::FILE* out);
 // The caller frees the text with std::free.
 char* read_line(std::FILE* stream);
 
-// The legal move of b that equals m (same squares and promotion), as the generator builds
-// it, or NULL_MOVE when m is not legal in b.
-Move find_legal_move(const Board& b, const Move& m);
 // The move the engine plays from its variation: the first move when it is legal in b,
 // otherwise the first legal move of b (NULL_MOVE only when b has none).
 Move choose_move(const Board& b, const Move_Vector& pv);
@@ -70,6 +68,7 @@ class Session {
     static bool ponder;
     static std::string prompt;
     static Search_Engine* engine;
+    static Opening_Book book;  // empty unless a book was asked for
     // The positions before each move played since the history began, oldest first, so that
     // a takeback restores a position instead of replaying the game. Every one of those moves
     // was recorded in the repetition table.

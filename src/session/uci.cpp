@@ -191,6 +191,44 @@ std::string set_ponder(const std::string& value)
     return "";
 }
 
+// OwnBook: whether the engine plays from its book at all (the GUI may prefer its own).
+std::string declare_own_book()
+{
+    return "type check default true";
+}
+
+std::string set_own_book(const std::string& value)
+{
+    std::string v = lower(value);
+    if (v != "true" && v != "false")
+        return "OwnBook takes true or false";
+    Session::book.enabled = v == "true";
+    return "";
+}
+
+// BookFile: the Polyglot book, "<empty>" for none; the default is the one named on the
+// command line.
+std::string declare_book_file()
+{
+    return "type string default " + (Session::book.loaded() ? Session::book.path() : "<empty>");
+}
+
+std::string set_book_file(const std::string& value)
+{
+    if (value.empty() || value == "<empty>") {
+        Session::book.clear();
+        return "";
+    }
+    // Tried on its own first, so that a file that is no book leaves the old book in place.
+    Opening_Book trial;
+    std::string error;
+    if (!trial.load(value, error) || !Session::book.load(value, error))
+        return "no opening book: \"" + value + "\": " + error;
+    if (debug)
+        info_string("BookFile " + value + ": " + std::to_string(Session::book.size()) + " entries");
+    return "";
+}
+
 // One row per option: its name, the rest of its "option" line, and what setting it does
 // (an empty answer when the value was taken, else why not).
 const struct Option {
@@ -201,6 +239,8 @@ const struct Option {
     {"Hash", declare_hash, set_hash},
     {"Clear Hash", declare_button, clear_hash},
     {"Ponder", declare_ponder, set_ponder},
+    {"OwnBook", declare_own_book, set_own_book},
+    {"BookFile", declare_book_file, set_book_file},
 };
 
 void handshake()
@@ -546,7 +586,16 @@ void go(const Words& w, size_t at)
         e.tc.mode = UNLIMITED;  // until the hit
 
     Move_Vector pv;
-    if (has_legal_move(b)) {
+    // A game's move comes from the book when it has one; an analysis (infinite, ponder, or
+    // restricted to some moves) is always searched.
+    Move from_book = NULL_MOVE;
+    if (!r.infinite && !r.ponder && !r.has_searchmoves)
+        from_book = Session::book.choose(b);
+    if (from_book != NULL_MOVE) {
+        pv.push(from_book);
+        if (debug)
+            info_string("book move " + b.to_calg(from_book));
+    } else if (has_legal_move(b)) {
         e.limits = limits;
         go_state.searching = true;
         e.compute_pv(b, depth, pv);
@@ -607,6 +656,7 @@ void leave_uci()
     active = false;
     debug = false;
     ponder_option = false;
+    Session::book.enabled = true;  // OwnBook is a UCI setting
     go_state = Go_State();
 }
 

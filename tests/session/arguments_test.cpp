@@ -10,7 +10,8 @@
 
 namespace {
 
-const std::string USAGE = "usage: garnock [--help | --version]";
+const std::string USAGE =
+    "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
 const std::string VERSION_TEXT = "garnock 508_RV\n";
 const std::string SCRIPT = "ping 1\nfen\n";
 const std::string SCRIPT_REPLY = "pong 1\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n";

@@ -489,8 +489,9 @@ TEST_F(Session_Test, SearchStoppedByATakebackDoesNotPlayItsMove)
         Time_Control now = Session::engine->tc;
         EXPECT_EQ(std::memcmp(&clock, &now, sizeof clock) == 0, !c.played)
             << "the clock is charged exactly when the move is played";
-        if (!c.played)
+        if (!c.played) {
             EXPECT_EQ(Session::pv.count, 0) << "a variation of the stopped search is left to ponder on";
+        }
         char* line = Session::next_line();
         ASSERT_NE(line, nullptr);
         EXPECT_STREQ(line, c.line) << "the waiting line must still come next";

@@ -23,6 +23,8 @@ const std::string HANDSHAKE =
     "option name Hash type spin default 24 min 1 max 2048\n"
     "option name Clear Hash type button\n"
     "option name Ponder type check default false\n"
+    "option name OwnBook type check default true\n"
+    "option name BookFile type string default <empty>\n"
     "uciok\n";
 
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
