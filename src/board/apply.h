@@ -10,12 +10,20 @@ inline constexpr Coord A1 = 0, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
 inline constexpr Coord A8 = 56, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
 
 
-// The colour and kind boards by index, as members so that every access stays a named field.
-inline constexpr bitboard Board::*color_boards[2] = {&Board::white, &Board::black};
-inline constexpr bitboard Board::*kind_boards[6] = {&Board::pawns, &Board::rooks, &Board::knights,
-                                             &Board::bishops, &Board::queens, &Board::kings};
-inline bitboard& kind_board(Board& b, Kind k) { return b.*kind_boards[k]; }
-inline bitboard& color_board(Board& b, Color c) { return b.*color_boards[c]; }
+// The colour and kind boards by index. A switch rather than a table of member pointers: each
+// update then writes a named field directly, with no pointer to load first and no unknown
+// offset that could be any field, so the compiler keeps the other fields' values at hand.
+inline bitboard& kind_board(Board& b, Kind k) {
+    switch (k) {
+        case PAWN: return b.pawns;
+        case ROOK: return b.rooks;
+        case KNIGHT: return b.knights;
+        case BISHOP: return b.bishops;
+        case QUEEN: return b.queens;
+        default: return b.kings;
+    }
+}
+inline bitboard& color_board(Board& b, Color c) { return c == WHITE ? b.white : b.black; }
 
 // XORs a piece in or out of every field it touches; the callers know whether the square
 // is free or holds exactly this piece, so adding and removing are the same flips.
