@@ -44,9 +44,11 @@ last=$( (printf '%s\n' 'setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1' 'sd 3' g
   "$program" 2>/dev/null | tail -n 2)
 [ "$last" = "$(printf 'move d1d8\n1-0 {White mates}')" ] || fail "engine move: got '$last'"
 
-# The plugin file starts the program that the package puts in /usr/games.
+# The plugin file starts the program that the package puts in /usr/games. Its first line is
+# the version header that xboard's plugin format asks for, word for word.
 plugin=$tmp/root/usr/share/games/plugins/xboard/garnock.eng
-[ "$(sed -n 1p "$plugin")" = "plugin spec 0.0" ] || fail "plugin file: bad first line"
+xboard_plugin_header="plugin spec 0.0"
+[ "$(sed -n 1p "$plugin")" = "$xboard_plugin_header" ] || fail "plugin file: bad first line"
 [ -x "$tmp/root/usr/games/$(sed -n 2p "$plugin")" ] || fail "plugin file names no program of the package"
 grep -qx chess <(sed -n 3p "$plugin" | tr ',' '\n') || fail "plugin file does not list the variant chess"
 

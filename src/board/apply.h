@@ -10,27 +10,13 @@ inline constexpr Coord A1 = 0, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
 inline constexpr Coord A8 = 56, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
 
 
-// The colour and kind boards by index. A switch rather than a table of member pointers: each
-// update then writes a named field directly, with no pointer to load first and no unknown
-// offset that could be any field, so the compiler keeps the other fields' values at hand.
-inline bitboard& kind_board(Board& b, Kind k) {
-    switch (k) {
-        case PAWN: return b.pawns;
-        case ROOK: return b.rooks;
-        case KNIGHT: return b.knights;
-        case BISHOP: return b.bishops;
-        case QUEEN: return b.queens;
-        default: return b.kings;
-    }
-}
-inline bitboard& color_board(Board& b, Color c) { return c == WHITE ? b.white : b.black; }
 
 // XORs a piece in or out of every field it touches; the callers know whether the square
 // is free or holds exactly this piece, so adding and removing are the same flips.
 inline void toggle_piece(Board& b, Kind k, Color c, Coord idx, hash_t key) {
     bitboard m = masks_0[idx];
-    color_board(b, c) ^= m;
-    kind_board(b, k) ^= m;
+    b.color_to_board(c) ^= m;
+    b.kind_to_board(k) ^= m;
     b.occupied ^= m;
     b.occupied_45 ^= masks_45[idx];
     b.occupied_90 ^= masks_90[idx];
@@ -62,8 +48,8 @@ inline void remove_piece(Board& b, Kind k, Color c, Coord idx) {
 // A piece that steps from one square to another: the sums change by the difference only.
 inline void move_piece(Board& b, Kind k, Color c, Coord from, Coord to) {
     bitboard m = masks_0[from] | masks_0[to];
-    color_board(b, c) ^= m;
-    kind_board(b, k) ^= m;
+    b.color_to_board(c) ^= m;
+    b.kind_to_board(k) ^= m;
     b.occupied ^= m;
     b.occupied_45 ^= masks_45[from] | masks_45[to];
     b.occupied_90 ^= masks_90[from] | masks_90[to];
@@ -218,10 +204,10 @@ inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Co
         const Piece_Square& victim = piece_squares[other][capture][to];
         const Piece_Square& a = piece_squares[mover][kind][from];
         const Piece_Square& z = piece_squares[mover][kind][to];
-        color_board(*this, other) ^= to_bit;
-        kind_board(*this, capture) ^= to_bit;
-        color_board(*this, mover) ^= from_bit | to_bit;
-        kind_board(*this, kind) ^= from_bit | to_bit;
+        color_to_board(other) ^= to_bit;
+        kind_to_board(capture) ^= to_bit;
+        color_to_board(mover) ^= from_bit | to_bit;
+        kind_to_board(kind) ^= from_bit | to_bit;
         occupied ^= from_bit;
         occupied_45 ^= masks_45[from];
         occupied_90 ^= masks_90[from];

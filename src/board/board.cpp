@@ -43,7 +43,7 @@ void Board::clear_piece(Kind k, Color c, Coord idx) {
     assert(k != NULL_KIND);
     assert(c == BLACK || c == WHITE);
     assert(idx < 64);
-    assert(kind_board(*this, k) & color_to_board(c) & masks_0[idx]);
+    assert(kind_to_board(k) & color_to_board(c) & masks_0[idx]);
     remove_piece(*this, k, c, idx);
 }
 

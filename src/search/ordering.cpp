@@ -27,20 +27,9 @@ int psq(Kind k, Color c, int sq, int material) {
            8150;
 }
 
-// The exchange loop runs for every capture the search looks at, so it reaches the bitboards
-// directly instead of through the board's out-of-line accessors.
+// The exchange loop runs for every capture the search looks at, so it reads the kinds' values
+// from a table of its own rather than through a call.
 constexpr Score PIECE_VALUE[6] = {100, 500, 325, 325, 975, 0};
-
-inline bitboard& kind_board(Board& b, Kind k) {
-    switch (k) {
-    case PAWN: return b.pawns;
-    case ROOK: return b.rooks;
-    case KNIGHT: return b.knights;
-    case BISHOP: return b.bishops;
-    case QUEEN: return b.queens;
-    default: return b.kings;
-    }
-}
 
 bool is_castle(const Move& m) {
     if (m.get_kind() != KING) return false;
@@ -63,16 +52,16 @@ void apply_fast_capture(Board& b, const Move& m) {
     bitboard& own = mover == WHITE ? b.white : b.black;
     bitboard& theirs = mover == WHITE ? b.black : b.white;
     own &= ~masks_0[from];
-    kind_board(b, kind) &= ~masks_0[from];
+    b.kind_to_board(kind) &= ~masks_0[from];
     b.occupied &= ~masks_0[from];
     b.occupied_45 &= ~masks_45[from];
     b.occupied_90 &= ~masks_90[from];
     b.occupied_135 &= ~masks_135[from];
 
     theirs &= ~masks_0[to];
-    kind_board(b, captured) &= ~masks_0[to];
+    b.kind_to_board(captured) &= ~masks_0[to];
     own |= masks_0[to];
-    kind_board(b, kind) |= masks_0[to];
+    b.kind_to_board(kind) |= masks_0[to];
 
     if (m.en_passant) {
         b.occupied |= masks_0[to];
