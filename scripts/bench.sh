@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the release configuration and runs every benchmark (or those named as arguments).
+# Builds the release configuration (profile-guided, as scripts/run.sh builds the engine) and
+# runs every benchmark (or those named as arguments).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" >&2
+bash scripts/release_build.sh >&2
 benches=("$@")
 if [ ${#benches[@]} -eq 0 ]; then
   for f in bench/*.cpp; do benches+=("$(basename "$f" .cpp)"); done

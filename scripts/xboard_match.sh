@@ -156,8 +156,7 @@ if [ -z "$engine" ]; then
   # Built every time (incrementally), so that a match never plays a stale program.
   engine=$root/build/release/garnock
   bash scripts/setup.sh
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF >/dev/null
-  cmake --build build/release --target garnock -j4 >/dev/null
+  bash scripts/release_build.sh garnock >/dev/null
 fi
 
 # The command xboard runs and the name the PGN carries for each side. phalanx runs without its
