@@ -47,7 +47,8 @@ def build_base(rev):
     if not os.path.isdir(own):
         shutil.copytree(os.path.join(src, "bench"), own)
     shutil.rmtree(os.path.join(src, "bench"))
-    shutil.copytree(os.path.join(ROOT, "bench"), os.path.join(src, "bench"))
+    # copied with fresh times, so that the base's build sees them as changed
+    shutil.copytree(os.path.join(ROOT, "bench"), os.path.join(src, "bench"), copy_function=shutil.copy)
     if os.path.exists(os.path.join(src, "scripts", "release_build.sh")):
         run(["bash", "scripts/release_build.sh"], cwd=src, stdout=subprocess.DEVNULL)
     else:

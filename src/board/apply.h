@@ -10,6 +10,19 @@ inline constexpr Coord A1 = 0, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
 inline constexpr Coord A8 = 56, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
 
 
+// Flips m on the board of kind k. Each of the six boards takes m or nothing, chosen by a mask:
+// a switch on the kind compiles to an indirect jump, which the processor mispredicts on a
+// good share of moves, and a table of member pointers hides from the compiler which field
+// changes.
+inline void flip_kind(Board& b, Kind k, bitboard m) {
+    auto pick = [&](Kind which) { return m & (bitboard(0) - bitboard(k == which)); };
+    b.pawns ^= pick(PAWN);
+    b.rooks ^= pick(ROOK);
+    b.knights ^= pick(KNIGHT);
+    b.bishops ^= pick(BISHOP);
+    b.queens ^= pick(QUEEN);
+    b.kings ^= pick(KING);
+}
 
 // XORs a piece in or out of every field it touches; the callers know whether the square
 // is free or holds exactly this piece, so adding and removing are the same flips.
@@ -205,7 +218,7 @@ inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Co
         const Piece_Square& a = piece_squares[mover][kind][from];
         const Piece_Square& z = piece_squares[mover][kind][to];
         color_to_board(other) ^= to_bit;
-        kind_to_board(capture) ^= to_bit;
+        flip_kind(*this, capture, to_bit);
         color_to_board(mover) ^= from_bit | to_bit;
         kind_to_board(kind) ^= from_bit | to_bit;
         occupied ^= from_bit;

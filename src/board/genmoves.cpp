@@ -1,5 +1,6 @@
 // Pseudo-legal move generation and the attack questions. The order in which moves come out
 // is part of the contract: ordering, perft listings and legal-move lists all start from it.
+#include <bit>
 #include <cassert>
 #include <cstdio>
 
@@ -35,22 +36,50 @@ inline Kind kind_on(const Board& b, Coord s) {
     return b.occupied & m ? occupant(b, m) : NULL_KIND;
 }
 
+// A move as its 32-bit word: the generator builds each move with a few shifts and ors from a
+// word fixed per piece, instead of setting the bitfields one by one. The layout is the
+// compiler's; the checks below hold it to make_move's, fields with no value included.
+constexpr uint32_t move_word(Coord from, Coord to, Color c, Kind k, Kind capture = NULL_KIND,
+                             Kind promote = NULL_KIND, bool en_passant = false) {
+    return uint32_t(from) | uint32_t(to) << 6 | (uint32_t(c) & 3) << 12 | (uint32_t(k) & 15) << 14 |
+           (uint32_t(capture) & 15) << 18 | (uint32_t(promote) & 15) << 22 | uint32_t(en_passant) << 26;
+}
+constexpr uint32_t TO_FIELD = 63u << 6, CAPTURE_FIELD = 15u << 18;
+static_assert(std::bit_cast<uint32_t>(make_move(12, 28, WHITE, PAWN)) == move_word(12, 28, WHITE, PAWN));
+static_assert(std::bit_cast<uint32_t>(make_move(63, 0, BLACK, KING, QUEEN, NULL_KIND, true)) ==
+              move_word(63, 0, BLACK, KING, QUEEN, NULL_KIND, true));
+static_assert(std::bit_cast<uint32_t>(make_move(52, 61, BLACK, PAWN, ROOK, KNIGHT)) ==
+              move_word(52, 61, BLACK, PAWN, ROOK, KNIGHT));
+static_assert(std::bit_cast<uint32_t>(NULL_MOVE) == move_word(0, 0, NULL_COLOR, NULL_KIND));
+
 // Builds moves straight into the caller's list; a full list drops what does not fit.
 struct Emitter {
     Move_Vector& out;
     const Board& b;
     Color us;
+    // The kind on an occupied square, read off three boards as its three bits (ROOK, BISHOP
+    // and KING are odd; KNIGHT and BISHOP have bit 1; QUEEN and KING bit 2) with no chain of
+    // tests: which piece a move takes is what the processor cannot guess, so the tests of
+    // kind_on cost a misprediction on most captures. An empty square gives NULL_KIND's field.
+    const bitboard kind_bit0 = b.rooks | b.bishops | b.kings;
+    const bitboard kind_bit1 = b.knights | b.bishops;
+    const bitboard kind_bit2 = b.queens | b.kings;
+    const bitboard empty = ~b.occupied;
+
+    uint32_t capture_field(Coord to) const {
+        if ((empty >> to) & 1) return 15;
+        return uint32_t((kind_bit0 >> to) & 1) | uint32_t((kind_bit1 >> to) & 1) << 1 |
+               uint32_t((kind_bit2 >> to) & 1) << 2;
+    }
 
     void add(Move m) {
         if (out.count < Move_Vector::capacity) out.moves[out.count++] = m;
     }
     void piece_moves(Kind k, Coord from, bitboard targets) {
-        Move m = make_move(from, 0, us, k);
+        const uint32_t base = move_word(from, 0, us, k) & ~(TO_FIELD | CAPTURE_FIELD);
         while (targets) {
             Coord to = pop_lowest(targets);
-            m.to = to;
-            m.capture = kind_on(b, to);
-            add(m);
+            add(std::bit_cast<Move>(base | uint32_t(to) << 6 | capture_field(to) << 18));
         }
     }
     // one pawn's targets; promote_all chooses the four promotions over the queen alone
