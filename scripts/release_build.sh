@@ -25,10 +25,20 @@ compiler_is_gcc() {
   grep -q '__GNUC__' <<<"$macros" && ! grep -q '__clang__' <<<"$macros"
 }
 
-if [ "${GARNOCK_PGO:-1}" = 0 ] || ! compiler_is_gcc; then
+plain_build() {
   cmake -S . -B "$release" -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=$tests -DGARNOCK_PROFILE= >/dev/null
   cmake --build "$release" "${targets[@]}" -j"$jobs"
+  rm -f "$release/profile-used"
   exit 0
+}
+
+# Two builds at once (matches started side by side) would train into the same directories.
+mkdir -p build
+exec 9>build/release-build.lock
+flock 9
+
+if [ "${GARNOCK_PGO:-1}" = 0 ] || ! compiler_is_gcc; then
+  plain_build
 fi
 
 # What the profile was trained on: every file that goes into the build.
@@ -42,7 +52,11 @@ if [ "$(cat "$profile/trained-on" 2>/dev/null)" != "$key" ]; then
   rm -rf "$profile"
   cmake -S . -B "$profile_gen" -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF -DGARNOCK_BENCH=ON \
     -DGARNOCK_PROFILE=generate -DGARNOCK_PROFILE_DIR="$profile" >/dev/null
-  cmake --build "$profile_gen" --target perft_bench search_bench eval_bench -j"$jobs"
+  if ! cmake --build "$profile_gen" --target perft_bench search_bench eval_bench -j"$jobs"; then
+    # Google Benchmark missing (scripts/setup.sh installs it) leaves nothing to train with.
+    echo "release build: the training benchmarks do not build; building without a profile" >&2
+    plain_build
+  fi
   # The training: move-path counts, fixed-depth searches of middlegames and endgames (which
   # also run the evaluation, the ordering and the tables) and the evaluation on its own.
   log=$profile_gen/training.log
