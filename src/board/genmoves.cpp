@@ -45,12 +45,16 @@ constexpr uint32_t move_word(Coord from, Coord to, Color c, Kind k, Kind capture
            (uint32_t(capture) & 15) << 18 | (uint32_t(promote) & 15) << 22 | uint32_t(en_passant) << 26;
 }
 constexpr uint32_t TO_FIELD = 63u << 6, CAPTURE_FIELD = 15u << 18;
+// clang cannot yet take a bitfield struct through bit_cast at compile time; its builds (the
+// fuzzers) lay bitfields out by the same x86-64 rules that the GCC build checks here.
+#if !defined(__clang__)
 static_assert(std::bit_cast<uint32_t>(make_move(12, 28, WHITE, PAWN)) == move_word(12, 28, WHITE, PAWN));
 static_assert(std::bit_cast<uint32_t>(make_move(63, 0, BLACK, KING, QUEEN, NULL_KIND, true)) ==
               move_word(63, 0, BLACK, KING, QUEEN, NULL_KIND, true));
 static_assert(std::bit_cast<uint32_t>(make_move(52, 61, BLACK, PAWN, ROOK, KNIGHT)) ==
               move_word(52, 61, BLACK, PAWN, ROOK, KNIGHT));
 static_assert(std::bit_cast<uint32_t>(NULL_MOVE) == move_word(0, 0, NULL_COLOR, NULL_KIND));
+#endif
 
 // Builds moves straight into the caller's list; a full list drops what does not fit.
 struct Emitter {
