@@ -44,11 +44,19 @@ last=$( (printf '%s\n' 'setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1' 'sd 3' g
   "$program" 2>/dev/null | tail -n 2)
 [ "$last" = "$(printf 'move d1d8\n1-0 {White mates}')" ] || fail "engine move: got '$last'"
 
-# The plugin file starts the program that the package puts in /usr/games. Its first line is
-# the version header that xboard's plugin format asks for, word for word.
+# The plugin file is the source's, unchanged, and starts the program that the package puts in
+# /usr/games. Its first line is the format header xboard asks for word for word: the same line
+# that heads the plugin files of Debian's own engines, where any are installed.
 plugin=$tmp/root/usr/share/games/plugins/xboard/garnock.eng
-xboard_plugin_header="plugin spec 0.0"
-[ "$(sed -n 1p "$plugin")" = "$xboard_plugin_header" ] || fail "plugin file: bad first line"
+cmp -s "$plugin" doc/garnock.eng || fail "plugin file: not the one in doc/"
+peers=(/usr/share/games/plugins/xboard/*.eng)
+if [ -e "${peers[0]}" ]; then
+  for peer in "${peers[@]}"; do
+    [ "$(sed -n 1p "$plugin")" = "$(sed -n 1p "$peer")" ] || fail "plugin file: first line differs from $peer's"
+  done
+else
+  echo "package_test: no other engine's plugin file installed; first line not compared" >&2
+fi
 [ -x "$tmp/root/usr/games/$(sed -n 2p "$plugin")" ] || fail "plugin file names no program of the package"
 grep -qx chess <(sed -n 3p "$plugin" | tr ',' '\n') || fail "plugin file does not list the variant chess"
 
