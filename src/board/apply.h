@@ -4,8 +4,6 @@
 
 namespace board_detail {
 
-inline constexpr Score piece_values[6] = {100, 500, 325, 325, 975, 0};
-
 inline constexpr Coord A1 = 0, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
 inline constexpr Coord A8 = 56, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
 

@@ -117,7 +117,10 @@ struct Move_Vector {
 // Conversions and printers. The throwing ones raise std::string messages.
 char to_char(Kind k);
 Kind to_kind(char c);
-Score value(Kind k);
+Score value(Kind k);  // piece_values[k], checked
+// The material value of each kind, PAWN .. KING: the board's material sums, the exchange
+// evaluation and value() all count with this one table.
+inline constexpr Score piece_values[6] = {100, 500, 325, 325, 975, 0};
 long atoi(char c);
 std::ostream& operator<<(std::ostream& os, Color c);
 std::ostream& operator<<(std::ostream& os, Kind k);

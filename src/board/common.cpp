@@ -34,9 +34,8 @@ Kind to_kind(char c) {
 }
 
 Score value(Kind k) {
-    static constexpr Score values[6] = {100, 500, 325, 325, 975, 0};
     assert(k >= PAWN && k <= KING);
-    return values[k];
+    return piece_values[k];
 }
 
 long atoi(char c) {

@@ -27,10 +27,6 @@ int psq(Kind k, Color c, int sq, int material) {
            8150;
 }
 
-// The exchange loop runs for every capture the search looks at, so it reads the kinds' values
-// from a table of its own rather than through a call.
-constexpr Score PIECE_VALUE[6] = {100, 500, 325, 325, 975, 0};
-
 bool is_castle(const Move& m) {
     if (m.get_kind() != KING) return false;
     if (m.get_color() == WHITE) return m.from == 4 && (m.to == 2 || m.to == 6);
@@ -164,7 +160,7 @@ Score Search_Engine::see_inner(const Board& b, const Move& m) const {
     Score gains[72];  // every capture takes a piece off the board, so 64 steps at most
     int n = 0;
     Exchange x(b, m.to);
-    gains[n++] = PIECE_VALUE[m.get_capture()];
+    gains[n++] = piece_values[m.get_capture()];
     if (m.get_capture() == KING) has_king[invert(side)] = false;
     x.lift(m.from);
     if (m.en_passant) {
@@ -182,7 +178,7 @@ Score Search_Engine::see_inner(const Board& b, const Move& m) const {
             break;
         }
         assert(n < 72);
-        gains[n++] = PIECE_VALUE[on_square];
+        gains[n++] = piece_values[on_square];
         if (on_square == KING) has_king[invert(side)] = false;
         x.lift(from);
         on_square = kind;
