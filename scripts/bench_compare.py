@@ -23,7 +23,7 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-RATES = ("best_leaves/s", "leaves/s", "nodes_per_s", "evals/s", "structures/s", "games/s", "bytes_per_second")
+RATES = ("best_leaves/s", "leaves/s", "nodes_per_s", "evals/s", "structures/s", "plies/s")
 
 
 def run(cmd, cwd=ROOT, **kw):
