@@ -27,16 +27,6 @@ constexpr bitboard UPPER_HALF = ~LOWER_HALF;
 
 constexpr bitboard sq(int file, int rank) { return 1ull << (rank * 8 + file); }
 
-inline bitboard rook_attacks(const Board& b, int s) {
-    return rank_attacks[s][(b.occupied >> (8 * (s >> 3))) & 0xFF] |
-           file_attacks[s][(b.occupied_90 >> (8 * (s & 7))) & 0xFF];
-}
-
-inline bitboard bishop_attacks(const Board& b, int s) {
-    return diag_45_attacks[s][(b.occupied_45 >> diag_shifts_45[s]) & 0xFF] |
-           diag_135_attacks[s][(b.occupied_135 >> diag_shifts_135[s]) & 0xFF];
-}
-
 constexpr int king_distance(int a, int b) {
     int df = (a & 7) - (b & 7), dr = (a >> 3) - (b >> 3);
     df = df < 0 ? -df : df;
@@ -44,13 +34,14 @@ constexpr int king_distance(int a, int b) {
     return df > dr ? df : dr;
 }
 
-// The tropism bonus of a piece on s towards a king on k, for every pair of squares: the
-// mobility term asks for it once per piece.
+// The tropism bonus of a piece on s towards a king on k, for every pair of squares; row 64,
+// all zeros, stands for a missing king (outside the evaluation's contract), so the mobility
+// loops never test for it.
 struct Tropism_Table {
-    int8_t bonus[64][64];
+    int8_t bonus[65][64];
     constexpr Tropism_Table() : bonus() {
-        for (int s = 0; s < 64; s++)
-            for (int k = 0; k < 64; k++) bonus[s][k] = int8_t(Eval::king_tropism[king_distance(s, k)]);
+        for (int k = 0; k < 64; k++)
+            for (int s = 0; s < 64; s++) bonus[k][s] = int8_t(Eval::king_tropism[king_distance(s, k)]);
     }
 };
 constexpr Tropism_Table tropism_table;
@@ -66,7 +57,83 @@ inline unsigned occupied_files(bitboard pawns) {
 // The files as a byte spread back to whole files of the board.
 inline bitboard file_mask(unsigned files) { return (files & 0xFF) * FILE_A; }
 
+// The files where White has a pawn or Black has none.
+inline bitboard rook_files_of(const Board& b) {
+    return file_mask(occupied_files(b.pawns & b.white) | ~occupied_files(b.pawns & b.black));
+}
+
 inline int table_index(int s, Color c) { return c == WHITE ? s ^ 56 : s; }
+
+inline int king_square(bitboard king) { return king ? lowest_square(king) : 64; }
+
+// The squares every rook, knight, bishop and queen of the side whose pieces are own reaches,
+// weighted by kind, plus those in the enemy half and the tropism towards the enemy king. The
+// half and the tropism weigh 1 for every kind, so they share one sum, and each kind's squares
+// are weighted once at the end.
+inline int mobility_of(const Board& b, bitboard own, bitboard enemy_half, int enemy_king) {
+    const bitboard reach = ~own;
+    const int8_t* tropism = tropism_table.bonus[enemy_king];
+    int rooks = 0, knights = 0, bishops = 0, queens = 0, rest = 0;
+    for (bitboard x = b.rooks & own; x; x &= x - 1) {
+        Coord s = lowest_square(x);
+        bitboard a = b.rook_attacks_from(s) & reach;
+        rooks += popcount(a);
+        rest += popcount(a & enemy_half) + tropism[s];
+    }
+    for (bitboard x = b.knights & own; x; x &= x - 1) {
+        Coord s = lowest_square(x);
+        bitboard a = knight_attacks[s] & reach;
+        knights += popcount(a);
+        rest += popcount(a & enemy_half) + tropism[s];
+    }
+    for (bitboard x = b.bishops & own; x; x &= x - 1) {
+        Coord s = lowest_square(x);
+        bitboard a = b.bishop_attacks_from(s) & reach;
+        bishops += popcount(a);
+        rest += popcount(a & enemy_half) + tropism[s];
+    }
+    for (bitboard x = b.queens & own; x; x &= x - 1) {
+        Coord s = lowest_square(x);
+        bitboard a = b.queen_attacks_from(s) & reach;
+        queens += popcount(a);
+        rest += popcount(a & enemy_half) + tropism[s];
+    }
+    return 5 * rooks + 6 * knights + 8 * bishops + 4 * queens + rest;
+}
+
+// Per colour and king square, the three files whose pawns shelter the king: a king on its
+// first rank on the wings (files a-c or f-h); none elsewhere, nor for a missing king (64).
+struct Shelter_Table {
+    bitboard files[2][65];
+    constexpr Shelter_Table() : files() {
+        for (int c = 0; c < 2; c++)
+            for (int s = 0; s < 64; s++) {
+                int file = s & 7, home = c == WHITE ? 0 : 7;
+                if ((s >> 3) != home || file == 3 || file == 4) continue;
+                files[c][s] = (file <= 2 ? 0x07ull : 0xE0ull) * FILE_A;
+            }
+    }
+};
+constexpr Shelter_Table shelter_table;
+
+// 10 for each sheltering file with an own pawn on the second rank, else 5 with one on the
+// third; 35 more for a side that has castled.
+inline int shelter_of(const Board& b, Color c, bitboard own, bool castled) {
+    const bitboard files = shelter_table.files[c][king_square(b.kings & own)];
+    const bitboard pawns = b.pawns & own & files;
+    const bitboard second = pawns & (RANK_1 << (c == WHITE ? 8 : 48));
+    // a third-rank pawn counts only on a file whose second-rank square holds none
+    const bitboard covered = c == WHITE ? second << 8 : second >> 8;
+    const bitboard third = pawns & (RANK_1 << (c == WHITE ? 16 : 40)) & ~covered;
+    return 10 * popcount(second) + 5 * popcount(third) + (castled ? 35 : 0);
+}
+
+inline int outposts_of(bitboard knights, bitboard own_pawn_attacks, bitboard enemy_pawn_attacks, Color c) {
+    int score = 0;
+    for (bitboard x = knights & own_pawn_attacks & ~enemy_pawn_attacks; x; x &= x - 1)
+        score += Eval::knight_outpost_table[table_index(lowest_square(x), c)];
+    return score;
+}
 
 // One slot per entry of the trapped-bishop patterns: the bishop's square, the enemy pawn that
 // shuts it in, and the cost.
@@ -84,6 +151,21 @@ constexpr Trap traps[2][4] = {
      {sq(0, 2), sq(1, 3), -75},
      {sq(7, 2), sq(6, 3), -75}},
 };
+// The squares where a bishop of each colour can be trapped: most positions have none there.
+constexpr bitboard trap_squares[2] = {sq(0, 6) | sq(7, 6) | sq(0, 5) | sq(7, 5),
+                                      sq(0, 1) | sq(7, 1) | sq(0, 2) | sq(7, 2)};
+
+inline int bishops_of(const Board& b, Color c, bitboard own_bishops, bitboard enemy_pawns) {
+    int score = 0;
+    if (own_bishops & trap_squares[c])
+        for (const Trap& t : traps[c])
+            if ((own_bishops & t.bishop) && (enemy_pawns & t.pawn)) score += t.score;
+    if (b.piece_counts[c][BISHOP] > 1) score += 15;
+    return score;
+}
+
+inline bool castled_white(const Board& b) { return b.white_castled_kingside || b.white_castled_queenside; }
+inline bool castled_black(const Board& b) { return b.black_castled_kingside || b.black_castled_queenside; }
 
 }  // namespace
 
@@ -99,8 +181,7 @@ void Eval::fill_counts() {
         major_count[c] = n[ROOK] + n[QUEEN];
         minor_count[c] = n[KNIGHT] + n[BISHOP];
     }
-    // a file where White has a pawn or Black has none
-    rook_files = file_mask(occupied_files(b.pawns & b.white) | ~occupied_files(b.pawns & b.black));
+    rook_files = rook_files_of(b);
 }
 
 bool Eval::cannot_win(Color c) const {
@@ -113,84 +194,20 @@ bool Eval::cannot_win(Color c) const {
 }
 
 int Eval::mobility(Color c) const {
-    const bitboard own = b.color_to_board(c);
-    const bitboard enemy_half = c == WHITE ? UPPER_HALF : LOWER_HALF;
-    const bitboard enemy_kings = b.kings & b.color_to_board(invert(c));
-    // Without an enemy king (outside the evaluation's contract) the tropism term is dropped.
-    const int king = enemy_kings ? lowest_square(enemy_kings) : -1;
-    const int8_t* tropism = king >= 0 ? tropism_table.bonus[king] : nullptr;
-    int score = 0;
-
-    auto add = [&](int s, bitboard attacks, int weight) {
-        bitboard a = attacks & ~own;
-        score += weight * popcount(a) + popcount(a & enemy_half);
-        if (tropism) score += tropism[s];
-    };
-    for (bitboard x = b.rooks & own; x; x &= x - 1) {
-        int s = lowest_square(x);
-        add(s, rook_attacks(b, s), 5);
-    }
-    for (bitboard x = b.knights & own; x; x &= x - 1) {
-        int s = lowest_square(x);
-        add(s, knight_attacks[s], 6);
-    }
-    for (bitboard x = b.bishops & own; x; x &= x - 1) {
-        int s = lowest_square(x);
-        add(s, bishop_attacks(b, s), 8);
-    }
-    for (bitboard x = b.queens & own; x; x &= x - 1) {
-        int s = lowest_square(x);
-        add(s, rook_attacks(b, s) | bishop_attacks(b, s), 4);
-    }
-    return score;
+    return mobility_of(b, b.color_to_board(c), c == WHITE ? UPPER_HALF : LOWER_HALF,
+                       king_square(b.kings & b.color_to_board(invert(c))));
 }
 
 int Eval::king_shelter(Color c) const {
-    const bitboard own = b.color_to_board(c);
-    int score = 0;
-    bitboard king = b.kings & own;
-    if (king) {
-        int s = lowest_square(king);
-        int home_rank = c == WHITE ? 0 : 7;
-        int file = s & 7;
-        if ((s >> 3) == home_rank && (file <= 2 || file >= 5)) {
-            int first = file <= 2 ? 0 : 5;
-            bitboard pawns = b.pawns & own;
-            bitboard second = RANK_1 << (8 * (c == WHITE ? 1 : 6));
-            bitboard third = RANK_1 << (8 * (c == WHITE ? 2 : 5));
-            for (int f = first; f < first + 3; f++) {
-                bitboard on_file = pawns & (FILE_A << f);
-                if (on_file & second)
-                    score += 10;
-                else if (on_file & third)
-                    score += 5;
-            }
-        }
-    }
-    bool castled = c == WHITE ? (b.white_castled_kingside || b.white_castled_queenside)
-                              : (b.black_castled_kingside || b.black_castled_queenside);
-    if (castled) score += 35;
-    return score;
+    return shelter_of(b, c, b.color_to_board(c), c == WHITE ? castled_white(b) : castled_black(b));
 }
 
 int Eval::knight_outposts(Color c) const {
-    bitboard knights = b.knights & b.color_to_board(c);
-    if (!knights) return 0;
-    bitboard outposts = knights & b.get_pawn_attacks(c) & ~b.get_pawn_attacks(invert(c));
-    int score = 0;
-    for (; outposts; outposts &= outposts - 1)
-        score += knight_outpost_table[table_index(lowest_square(outposts), c)];
-    return score;
+    return outposts_of(b.knights & b.color_to_board(c), b.get_pawn_attacks(c), b.get_pawn_attacks(invert(c)), c);
 }
 
 int Eval::bishops(Color c) const {
-    const bitboard own_bishops = b.bishops & b.color_to_board(c);
-    const bitboard enemy_pawns = b.pawns & b.color_to_board(invert(c));
-    int score = 0;
-    for (const Trap& t : traps[c])
-        if ((own_bishops & t.bishop) && (enemy_pawns & t.pawn)) score += t.score;
-    if (b.piece_counts[c][BISHOP] > 1) score += 15;
-    return score;
+    return bishops_of(b, c, b.bishops & b.color_to_board(c), b.pawns & b.color_to_board(invert(c)));
 }
 
 int Eval::rook_bonus(Color c) const {
@@ -209,18 +226,32 @@ Score Eval::score() {
     // The pawn term comes last; its slot is most likely far away in memory, so its fetch
     // starts now and runs while the other terms are computed.
     __builtin_prefetch(&pawn_hash_table.entries[b.pawn_hash % Pawn_Hash_Table::size]);
-    fill_counts();
+    const bitboard white = b.white, black = b.black;
 
-    bool white_lost = cannot_win(WHITE), black_lost = cannot_win(BLACK);
-    if (white_lost && black_lost) return 0;
-    int win = white_lost ? -win_adjustment : black_lost ? win_adjustment : 0;
+    // A side with a pawn, a rook or a queen can always win: the counts are needed only when
+    // one side has none of them.
+    int win = 0;
+    const bitboard winners = b.pawns | b.rooks | b.queens;
+    if (!(winners & white) || !(winners & black)) {
+        fill_counts();
+        bool white_lost = cannot_win(WHITE), black_lost = cannot_win(BLACK);
+        if (white_lost && black_lost) return 0;
+        win = white_lost ? -win_adjustment : black_lost ? win_adjustment : 0;
+    }
+
+    const bitboard white_pawns = b.pawns & white, black_pawns = b.pawns & black;
+    const bitboard white_pawn_attacks = b.get_pawn_attacks(WHITE);
+    const bitboard black_pawn_attacks = b.get_pawn_attacks(BLACK);
+    const int white_king = king_square(b.kings & white), black_king = king_square(b.kings & black);
+    const bitboard files = rook_files_of(b);
 
     int sum = b.material[WHITE] - b.material[BLACK] + piece_square() + win;
-    sum += mobility(WHITE) - mobility(BLACK);
-    sum += king_shelter(WHITE) - king_shelter(BLACK);
-    sum += bishops(WHITE) - bishops(BLACK);
-    sum += 3 * (knight_outposts(WHITE) - knight_outposts(BLACK));
-    sum += rook_bonus(WHITE) - rook_bonus(BLACK);
+    sum += mobility_of(b, white, UPPER_HALF, black_king) - mobility_of(b, black, LOWER_HALF, white_king);
+    sum += shelter_of(b, WHITE, white, castled_white(b)) - shelter_of(b, BLACK, black, castled_black(b));
+    sum += bishops_of(b, WHITE, b.bishops & white, black_pawns) - bishops_of(b, BLACK, b.bishops & black, white_pawns);
+    sum += 3 * (outposts_of(b.knights & white, white_pawn_attacks, black_pawn_attacks, WHITE) -
+                outposts_of(b.knights & black, black_pawn_attacks, white_pawn_attacks, BLACK));
+    sum += 5 * (popcount(b.rooks & white & files) - popcount(b.rooks & black & files));
     sum += pawn_score();
 
     return b.to_move == WHITE ? sum : -sum;
