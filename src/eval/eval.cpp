@@ -239,19 +239,21 @@ Score Eval::score() {
         win = white_lost ? -win_adjustment : black_lost ? win_adjustment : 0;
     }
 
-    const bitboard white_pawns = b.pawns & white, black_pawns = b.pawns & black;
     const bitboard white_pawn_attacks = b.get_pawn_attacks(WHITE);
     const bitboard black_pawn_attacks = b.get_pawn_attacks(BLACK);
-    const int white_king = king_square(b.kings & white), black_king = king_square(b.kings & black);
     const bitboard files = rook_files_of(b);
 
+    auto side = [&](Color c, bitboard own, bitboard enemy, bitboard own_pawn_attacks, bitboard enemy_pawn_attacks) {
+        int s = mobility_of(b, own, c == WHITE ? UPPER_HALF : LOWER_HALF, king_square(b.kings & enemy));
+        s += shelter_of(b, c, own, c == WHITE ? castled_white(b) : castled_black(b));
+        s += bishops_of(b, c, b.bishops & own, b.pawns & enemy);
+        s += 3 * outposts_of(b.knights & own, own_pawn_attacks, enemy_pawn_attacks, c);
+        s += 5 * popcount(b.rooks & own & files);
+        return s;
+    };
     int sum = b.material[WHITE] - b.material[BLACK] + piece_square() + win;
-    sum += mobility_of(b, white, UPPER_HALF, black_king) - mobility_of(b, black, LOWER_HALF, white_king);
-    sum += shelter_of(b, WHITE, white, castled_white(b)) - shelter_of(b, BLACK, black, castled_black(b));
-    sum += bishops_of(b, WHITE, b.bishops & white, black_pawns) - bishops_of(b, BLACK, b.bishops & black, white_pawns);
-    sum += 3 * (outposts_of(b.knights & white, white_pawn_attacks, black_pawn_attacks, WHITE) -
-                outposts_of(b.knights & black, black_pawn_attacks, white_pawn_attacks, BLACK));
-    sum += 5 * (popcount(b.rooks & white & files) - popcount(b.rooks & black & files));
+    sum += side(WHITE, white, black, white_pawn_attacks, black_pawn_attacks);
+    sum -= side(BLACK, black, white, black_pawn_attacks, white_pawn_attacks);
     sum += pawn_score();
 
     return b.to_move == WHITE ? sum : -sum;

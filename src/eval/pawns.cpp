@@ -21,53 +21,67 @@ const int Eval::connected_bonus[2][8] = {
 namespace {
 
 constexpr bitboard FILE_A = 0x0101010101010101ull;
+constexpr bitboard FILE_H = FILE_A << 7;
+constexpr bitboard RANK_1 = 0xFFull, RANK_8 = RANK_1 << 56;
 
 // One rank towards colour c's far side, or back; squares pushed off the board vanish, so a
 // pawn a FEN has put on its last or first rank simply has no square there.
 inline bitboard forward(bitboard x, Color c) { return c == WHITE ? x << 8 : x >> 8; }
 inline bitboard backward(bitboard x, Color c) { return c == WHITE ? x >> 8 : x << 8; }
 
+// The squares next to those of x on the same rank.
+inline bitboard beside(bitboard x) { return ((x >> 1) & ~FILE_H) | ((x << 1) & ~FILE_A); }
+
+// Every square on x's files beyond x in the direction of the shifts, x itself excluded.
+inline bitboard span_forward(bitboard x, Color c) {
+    x = forward(x, c);
+    x |= forward(x, c);
+    x |= c == WHITE ? x << 16 : x >> 16;
+    x |= c == WHITE ? x << 32 : x >> 32;
+    return x;
+}
+inline bitboard span_backward(bitboard x, Color c) { return span_forward(x, invert(c)); }
+
+// Adds table[rank] for every square of x.
+inline int by_rank(bitboard x, const int* table) {
+    int sum = 0;
+    for (; x; x &= x - 1) sum += table[lowest_square(x) >> 3];
+    return sum;
+}
+
 }  // namespace
 
+// Each fact is worked out for all of c's pawns at once, as the set of pawns it holds for.
 int Eval::pawn_structure(Color c) const {
     const Color other = invert(c);
     const bitboard own = b.pawns & b.color_to_board(c);
     const bitboard enemy = b.pawns & b.color_to_board(other);
-    const bitboard enemy_attacks = b.get_pawn_attacks(other);
-    int sum = 0;
+    if (!own) return 0;
 
-    for (bitboard x = own; x; x &= x - 1) {
-        const int s = lowest_square(x);
-        const int file = s & 7, rank = s >> 3;
-        const bitboard beside = adjacent_files[s] & (0xFFull << (8 * rank));
-        const bitboard front = forward(masks_0[s], c);
+    const bitboard phalanx = own & beside(own);
+    // an own pawn on a square this one defends; one on a square that defends this one
+    const bitboard leading = own & backward(beside(own), c);
+    const bitboard defended = own & forward(beside(own), c);
+    // a pawn on its last rank has no front square: empty, and attacked by nobody
+    const bitboard front_empty = own & (backward(~b.occupied, c) | (c == WHITE ? RANK_8 : RANK_1));
+    const bitboard front_attacked = own & backward(b.get_pawn_attacks(other), c);
+    // no enemy pawn ahead on the pawn's file or a neighbouring one
+    const bitboard stoppers = span_backward(enemy, c);
+    const bitboard passed = own & ~(stoppers | beside(stoppers));
+    // the rest of each own pawn's file, and (with the pawns) the files they stand on
+    const bitboard file_mates = span_forward(own, c) | span_backward(own, c);
+    const bitboard isolated = own & ~beside(file_mates | own);
+    const bitboard doubled = own & file_mates;
 
-        const bool phalanx = own & beside;
-        const bool leading = own & forward(beside, c);
-        const bool defended = own & backward(beside, c);
-        const bool front_empty = !(b.occupied & front);
-        const bool front_attacked = enemy_attacks & front;
-        const bool passed = !(enemy & ranks_ahead[c][s] & ((FILE_A << file) | adjacent_files[s]));
-        const bool isolated = !(own & adjacent_files[s]);
-        const bool doubled = b.pawn_file_counts[c][file] > 1;
+    // The order matters: a pawn that has fallen behind its neighbour and cannot step up to it
+    // safely is weak even when another pawn defends it.
+    const bitboard weak = own & ~phalanx & front_empty & leading & front_attacked;
+    const bitboard connected = phalanx | (~weak & (defended | (front_empty & leading)));
 
-        // The order matters: a pawn that has fallen behind its neighbour and cannot step up
-        // to it safely is weak even when another pawn defends it.
-        bool connected = false, weak = false;
-        if (phalanx)
-            connected = true;
-        else if (front_empty && leading && front_attacked)
-            weak = true;
-        else if (defended || (front_empty && leading))
-            connected = true;
-
-        int bonus = passed ? (connected ? passed_connected_bonus[c][rank] : passed_bonus[c][rank])
-                           : (connected ? connected_bonus[c][rank] : 0);
-        // Backward, isolated or doubled: one penalty however many apply.
-        int penalty = (weak || isolated || doubled) ? weak_pawn_penalty : 0;
-        sum += bonus - penalty;
-    }
-    return sum;
+    int bonus = by_rank(passed & connected, passed_connected_bonus[c]) +
+                by_rank(passed & ~connected, passed_bonus[c]) + by_rank(connected & ~passed, connected_bonus[c]);
+    // Backward, isolated or doubled: one penalty however many apply.
+    return bonus - weak_pawn_penalty * popcount(weak | isolated | doubled);
 }
 
 Score Eval::pawn_score() const {

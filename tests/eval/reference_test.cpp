@@ -275,6 +275,28 @@ TEST(EvalReference, RealGamesScoreAsTheReference) {
     EXPECT_GT(positions, 300);
 }
 
+// Pawn shapes no game reaches, pawns on their first and last ranks included, with other pieces
+// standing in front of them: each side's pawn score against the reference.
+TEST(EvalReference, RandomPawnShapesScoreAsTheReference) {
+    (void)position(START_FEN);
+    std::mt19937 rng(77);
+    for (int n = 0; n < 3000; n++) {
+        Board b;
+        b.set_piece(KING, WHITE, Coord(rng() % 64));
+        for (int i = 0; i < 24; i++) {
+            Coord s = Coord(rng() % 64);
+            if (b.occupied & masks_0[s]) continue;
+            Kind k = i < 20 ? PAWN : Kind(1 + rng() % 4);
+            b.set_piece(k, rng() % 2 ? WHITE : BLACK, s);
+        }
+        const Square_Board q = squares_of(b);
+        Eval e(b, 0, 0);
+        for (Color c : {WHITE, BLACK}) {
+            ASSERT_EQ(e.pawn_structure(c), pawn_structure(q, c)) << b.to_fen() << " colour " << int(c);
+        }
+    }
+}
+
 // Set-ups a game rarely reaches: trapped bishops on both wings, pawns on their last ranks,
 // more than 8150 of material, castled flags with the king gone from home, lone minor pieces.
 TEST(EvalReference, OddPositionsScoreAsTheReference) {
