@@ -107,12 +107,21 @@ struct Emitter {
     }
 };
 
-// The en-passant square as a target for a pawn on s: only from the fifth rank (fourth for
-// Black), and only while the square is empty, whatever a position read from text claims.
-inline bitboard ep_target(const Board& b, Color us, Coord s) {
+// The en-passant square as a target, for pawns of the fifth rank (fourth for Black) only, and
+// only while the square is empty, whatever a position read from text claims.
+inline bitboard ep_target(const Board& b) {
     if (!b.en_passant || (b.occupied & masks_0[b.en_passant])) return 0;
-    if ((s >> 3) != (us == WHITE ? 4 : 3)) return 0;
     return masks_0[b.en_passant];
+}
+inline bitboard ep_rank(Color us) { return RANK_1 << (us == WHITE ? 32 : 24); }
+
+// A pawn's moves: most pawns neither promote nor take en passant, and their moves are built
+// like a piece's; the others go through the per-target tests.
+inline void emit_pawn(Emitter& e, Coord s, bitboard targets, bitboard ep, bool promote_all) {
+    if ((masks_0[s] & (RANK_1 << (e.us == WHITE ? 48 : 8))) || (targets & ep))
+        e.pawn_moves(s, targets, promote_all);
+    else
+        e.piece_moves(PAWN, s, targets);
 }
 
 }  // namespace
@@ -126,6 +135,7 @@ void Board::gen_all(Move_Vector& out) const {
     bitboard empty = ~occupied;
     Emitter e{out, *this, us};
 
+    const bitboard ep = ep_target(*this);
     for (bitboard p = pawns & own; p;) {
         Coord s = pop_lowest(p);
         bitboard m = masks_0[s], push, twice;
@@ -136,8 +146,8 @@ void Board::gen_all(Move_Vector& out) const {
             push = (m >> 8) & empty;
             twice = ((push & RANK_6) >> 8) & empty;
         }
-        bitboard takes = pawn_attacks[us][s] & (enemy | ep_target(*this, us, s));
-        e.pawn_moves(s, push | twice | takes, true);
+        bitboard takes = pawn_attacks[us][s] & (enemy | (m & ep_rank(us) ? ep : 0));
+        emit_pawn(e, s, push | twice | takes, ep, true);
     }
     for (bitboard p = rooks & own; p;) {
         Coord s = pop_lowest(p);
@@ -184,9 +194,10 @@ void Board::gen_captures(Move_Vector& out) const {
     bitboard enemy = us == WHITE ? black : white;
     Emitter e{out, *this, us};
 
+    const bitboard ep = ep_target(*this);
     for (bitboard p = pawns & own; p;) {
         Coord s = pop_lowest(p);
-        e.pawn_moves(s, pawn_attacks[us][s] & (enemy | ep_target(*this, us, s)), false);
+        emit_pawn(e, s, pawn_attacks[us][s] & (enemy | (masks_0[s] & ep_rank(us) ? ep : 0)), ep, false);
     }
     for (bitboard p = rooks & own; p;) {
         Coord s = pop_lowest(p);
