@@ -22,9 +22,8 @@ inline void flip_kind(Board& b, Kind k, bitboard m) {
     b.kings ^= pick(KING);
 }
 
-// XORs a piece in or out of every field it touches; the callers know whether the square
-// is free or holds exactly this piece, so adding and removing are the same flips.
-inline void toggle_piece(Board& b, Kind k, Color c, Coord idx, hash_t key) {
+// The pieces' boards and the four occupancies: all that decides whether a move is legal.
+inline void toggle_square(Board& b, Kind k, Color c, Coord idx) {
     bitboard m = masks_0[idx];
     b.color_to_board(c) ^= m;
     b.kind_to_board(k) ^= m;
@@ -32,31 +31,42 @@ inline void toggle_piece(Board& b, Kind k, Color c, Coord idx, hash_t key) {
     b.occupied_45 ^= masks_45[idx];
     b.occupied_90 ^= masks_90[idx];
     b.occupied_135 ^= masks_135[idx];
-    b.hash ^= key;
-    if (k == PAWN) b.pawn_hash ^= key;
 }
 
+// Adds or removes a piece; the callers know whether the square is free or holds exactly this
+// piece. With Apply_Scope::PIECES only the boards change: keys, sums and counts are left alone.
+template <Apply_Scope S = Apply_Scope::ALL>
 inline void add_piece(Board& b, Kind k, Color c, Coord idx) {
-    const Piece_Square& ps = piece_squares[c][k][idx];
-    toggle_piece(b, k, c, idx, ps.key);
-    b.material[c] += piece_values[k];
-    b.psq_sums[c].opening += ps.opening;
-    b.psq_sums[c].endgame += ps.endgame;
-    b.piece_counts[c][k]++;
-    if (k == PAWN) b.pawn_file_counts[c][idx & 7]++;
+    toggle_square(b, k, c, idx);
+    if constexpr (S == Apply_Scope::ALL) {
+        const Piece_Square& ps = piece_squares[c][k][idx];
+        b.hash ^= ps.key;
+        if (k == PAWN) b.pawn_hash ^= ps.key;
+        b.material[c] += piece_values[k];
+        b.psq_sums[c].opening += ps.opening;
+        b.psq_sums[c].endgame += ps.endgame;
+        b.piece_counts[c][k]++;
+        if (k == PAWN) b.pawn_file_counts[c][idx & 7]++;
+    }
 }
 
+template <Apply_Scope S = Apply_Scope::ALL>
 inline void remove_piece(Board& b, Kind k, Color c, Coord idx) {
-    const Piece_Square& ps = piece_squares[c][k][idx];
-    toggle_piece(b, k, c, idx, ps.key);
-    b.material[c] -= piece_values[k];
-    b.psq_sums[c].opening -= ps.opening;
-    b.psq_sums[c].endgame -= ps.endgame;
-    b.piece_counts[c][k]--;
-    if (k == PAWN) b.pawn_file_counts[c][idx & 7]--;
+    toggle_square(b, k, c, idx);
+    if constexpr (S == Apply_Scope::ALL) {
+        const Piece_Square& ps = piece_squares[c][k][idx];
+        b.hash ^= ps.key;
+        if (k == PAWN) b.pawn_hash ^= ps.key;
+        b.material[c] -= piece_values[k];
+        b.psq_sums[c].opening -= ps.opening;
+        b.psq_sums[c].endgame -= ps.endgame;
+        b.piece_counts[c][k]--;
+        if (k == PAWN) b.pawn_file_counts[c][idx & 7]--;
+    }
 }
 
 // A piece that steps from one square to another: the sums change by the difference only.
+template <Apply_Scope S = Apply_Scope::ALL>
 inline void move_piece(Board& b, Kind k, Color c, Coord from, Coord to) {
     bitboard m = masks_0[from] | masks_0[to];
     b.color_to_board(c) ^= m;
@@ -65,16 +75,18 @@ inline void move_piece(Board& b, Kind k, Color c, Coord from, Coord to) {
     b.occupied_45 ^= masks_45[from] | masks_45[to];
     b.occupied_90 ^= masks_90[from] | masks_90[to];
     b.occupied_135 ^= masks_135[from] | masks_135[to];
-    const Piece_Square& a = piece_squares[c][k][from];
-    const Piece_Square& z = piece_squares[c][k][to];
-    hash_t key = a.key ^ z.key;
-    b.hash ^= key;
-    b.psq_sums[c].opening += z.opening - a.opening;
-    b.psq_sums[c].endgame += z.endgame - a.endgame;
-    if (k == PAWN) {
-        b.pawn_hash ^= key;
-        b.pawn_file_counts[c][from & 7]--;
-        b.pawn_file_counts[c][to & 7]++;
+    if constexpr (S == Apply_Scope::ALL) {
+        const Piece_Square& a = piece_squares[c][k][from];
+        const Piece_Square& z = piece_squares[c][k][to];
+        hash_t key = a.key ^ z.key;
+        b.hash ^= key;
+        b.psq_sums[c].opening += z.opening - a.opening;
+        b.psq_sums[c].endgame += z.endgame - a.endgame;
+        if (k == PAWN) {
+            b.pawn_hash ^= key;
+            b.pawn_file_counts[c][from & 7]--;
+            b.pawn_file_counts[c][to & 7]++;
+        }
     }
 }
 
@@ -127,6 +139,7 @@ inline bool king_attacked(const Board& b, Color c) {
 
 // The castling move itself, with the mover's rights already gone. The three squares the king
 // stands on, crosses and reaches must be safe; the generator saw to the empty squares.
+template <Apply_Scope S>
 inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Coord rook_to) {
     Color mover = b.to_move, other = invert(mover);
     bitboard own = mover == WHITE ? b.white : b.black;
@@ -140,24 +153,26 @@ inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Co
     bitboard landing = masks_0[king_to] | masks_0[rook_to];
     if ((own & b.kings & masks_0[king_from]) && (own & b.rooks & masks_0[rook_from]) &&
         !(b.occupied & landing)) {
-        move_piece(b, KING, mover, king_from, king_to);
-        move_piece(b, ROOK, mover, rook_from, rook_to);
+        move_piece<S>(b, KING, mover, king_from, king_to);
+        move_piece<S>(b, ROOK, mover, rook_from, rook_to);
     } else {
-        if (own & b.kings & masks_0[king_from]) remove_piece(b, KING, mover, king_from);
-        if (own & b.rooks & masks_0[rook_from]) remove_piece(b, ROOK, mover, rook_from);
-        if (!(b.occupied & masks_0[king_to])) add_piece(b, KING, mover, king_to);
-        if (!(b.occupied & masks_0[rook_to])) add_piece(b, ROOK, mover, rook_to);
+        if (own & b.kings & masks_0[king_from]) remove_piece<S>(b, KING, mover, king_from);
+        if (own & b.rooks & masks_0[rook_from]) remove_piece<S>(b, ROOK, mover, rook_from);
+        if (!(b.occupied & masks_0[king_to])) add_piece<S>(b, KING, mover, king_to);
+        if (!(b.occupied & masks_0[rook_to])) add_piece<S>(b, ROOK, mover, rook_to);
     }
 
-    b.hash ^= side_key;
-    b.pawn_hash ^= side_key;
-    b.to_move = other;
-    if (king_from == E1) {
-        if (king_to == G1) b.white_castled_kingside = 1;
-        else b.white_castled_queenside = 1;
-    } else {
-        if (king_to == G8) b.black_castled_kingside = 1;
-        else b.black_castled_queenside = 1;
+    if constexpr (S == Apply_Scope::ALL) {
+        b.hash ^= side_key;
+        b.pawn_hash ^= side_key;
+        b.to_move = other;
+        if (king_from == E1) {
+            if (king_to == G1) b.white_castled_kingside = 1;
+            else b.white_castled_queenside = 1;
+        } else {
+            if (king_to == G8) b.black_castled_kingside = 1;
+            else b.black_castled_queenside = 1;
+        }
     }
     return legal;
 }
@@ -165,15 +180,19 @@ inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Co
 
 }  // namespace board_detail
 
+template <Apply_Scope S>
 [[gnu::always_inline]] inline bool Board::apply(const Move& m) {
     using namespace board_detail;
+    constexpr bool all = S == Apply_Scope::ALL;
     Kind kind = m.get_kind(), capture = m.get_capture();
     if (capture == KING) return false;
 
     Color mover = to_move, other = invert(mover);
     Coord from = Coord(m.from), to = Coord(m.to);
-    half_move_clock = capture == NULL_KIND && kind != PAWN ? uint16_t(half_move_clock + 1) : 0;
-    if (mover == BLACK) full_move_number++;
+    if constexpr (all) {
+        half_move_clock = capture == NULL_KIND && kind != PAWN ? uint16_t(half_move_clock + 1) : 0;
+        if (mover == BLACK) full_move_number++;
+    }
 
     Coord ep = 0;
     if (kind == PAWN) {
@@ -182,39 +201,37 @@ inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Co
             // name a square with no enemy pawn there, and then nothing is taken
             int victim = mover == WHITE ? en_passant - 8 : en_passant + 8;
             if (en_passant && victim >= 0 && victim < 64 && (pawns & (other == WHITE ? white : black) & masks_0[victim]))
-                remove_piece(*this, PAWN, other, Coord(victim));
+                remove_piece<S>(*this, PAWN, other, Coord(victim));
         }
-        if (mover == WHITE ? (from >> 3 == 1 && to >> 3 == 3) : (from >> 3 == 6 && to >> 3 == 4))
+        if (all && (mover == WHITE ? (from >> 3 == 1 && to >> 3 == 3) : (from >> 3 == 6 && to >> 3 == 4)))
             ep = Coord(mover == WHITE ? from + 8 : from - 8);
     }
-    if (ep != en_passant) set_ep_square(*this, ep);
+    if (all && ep != en_passant) set_ep_square(*this, ep);
 
     if (kind == KING) {
-        drop_rights(*this, mover == WHITE ? 3u : 12u);
+        if constexpr (all) drop_rights(*this, mover == WHITE ? 3u : 12u);
         if (mover == WHITE ? from == E1 && (to == G1 || to == C1) : from == E8 && (to == G8 || to == C8)) {
             bool kingside = to == G1 || to == G8;
             Coord rank = mover == WHITE ? A1 : A8;
-            return castle(*this, from, to, Coord(rank + (kingside ? 7 : 0)), Coord(rank + (kingside ? 5 : 3)));
+            return castle<S>(*this, from, to, Coord(rank + (kingside ? 7 : 0)), Coord(rank + (kingside ? 5 : 3)));
         }
     }
-    // a rook leaving or taken on its corner takes that corner's right with it
-    if (kind == ROOK || capture == ROOK) drop_rights(*this, corner_rights[from] | corner_rights[to]);
-
-    hash ^= side_key;
-    pawn_hash ^= side_key;
-    to_move = other;
+    if constexpr (all) {
+        // a rook leaving or taken on its corner takes that corner's right with it
+        if (kind == ROOK || capture == ROOK) drop_rights(*this, corner_rights[from] | corner_rights[to]);
+        hash ^= side_key;
+        pawn_hash ^= side_key;
+        to_move = other;
+    }
 
     Kind promote = m.get_promote();
     bitboard from_bit = masks_0[from], to_bit = masks_0[to];
     bool takes = capture != NULL_KIND && (occupied & to_bit);
     if (promote == NULL_KIND && !takes) {
-        move_piece(*this, kind, mover, from, to);
+        move_piece<S>(*this, kind, mover, from, to);
     } else if (promote == NULL_KIND) {
         // a capture: the taker's square empties and the target stays occupied, so the
         // occupancies change on the origin alone
-        const Piece_Square& victim = piece_squares[other][capture][to];
-        const Piece_Square& a = piece_squares[mover][kind][from];
-        const Piece_Square& z = piece_squares[mover][kind][to];
         color_to_board(other) ^= to_bit;
         flip_kind(*this, capture, to_bit);
         color_to_board(mover) ^= from_bit | to_bit;
@@ -223,27 +240,32 @@ inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Co
         occupied_45 ^= masks_45[from];
         occupied_90 ^= masks_90[from];
         occupied_135 ^= masks_135[from];
-        hash_t key = a.key ^ z.key;
-        hash ^= key ^ victim.key;
-        if (capture == PAWN) {
-            pawn_hash ^= victim.key;
-            pawn_file_counts[other][to & 7]--;
-        }
-        material[other] -= piece_values[capture];
-        psq_sums[other].opening -= victim.opening;
-        psq_sums[other].endgame -= victim.endgame;
-        piece_counts[other][capture]--;
-        psq_sums[mover].opening += z.opening - a.opening;
-        psq_sums[mover].endgame += z.endgame - a.endgame;
-        if (kind == PAWN) {
-            pawn_hash ^= key;
-            pawn_file_counts[mover][from & 7]--;
-            pawn_file_counts[mover][to & 7]++;
+        if constexpr (all) {
+            const Piece_Square& victim = piece_squares[other][capture][to];
+            const Piece_Square& a = piece_squares[mover][kind][from];
+            const Piece_Square& z = piece_squares[mover][kind][to];
+            hash_t key = a.key ^ z.key;
+            hash ^= key ^ victim.key;
+            if (capture == PAWN) {
+                pawn_hash ^= victim.key;
+                pawn_file_counts[other][to & 7]--;
+            }
+            material[other] -= piece_values[capture];
+            psq_sums[other].opening -= victim.opening;
+            psq_sums[other].endgame -= victim.endgame;
+            piece_counts[other][capture]--;
+            psq_sums[mover].opening += z.opening - a.opening;
+            psq_sums[mover].endgame += z.endgame - a.endgame;
+            if (kind == PAWN) {
+                pawn_hash ^= key;
+                pawn_file_counts[mover][from & 7]--;
+                pawn_file_counts[mover][to & 7]++;
+            }
         }
     } else {
-        if (takes) remove_piece(*this, capture, other, to);
-        remove_piece(*this, kind, mover, from);
-        add_piece(*this, promote, mover, to);
+        if (takes) remove_piece<S>(*this, capture, other, to);
+        remove_piece<S>(*this, kind, mover, from);
+        add_piece<S>(*this, promote, mover, to);
     }
     return !king_attacked(*this, mover);
 }

@@ -178,6 +178,9 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 // ---------------------------------------------------------------------------------------------
 // The position. A flat value: the search copies it for every move it tries.
 
+// What Board::apply updates: every field, or only the pieces' boards and occupancies.
+enum class Apply_Scope { ALL, PIECES };
+
 struct Psq_Sum {
     int32 opening;
     int32 endgame;
@@ -240,7 +243,10 @@ struct Board {
     uint8_t flags() const;  // the eight castling bits, lowest first
 
     // Performs m; answers whether it was legal. The board is changed either way, except for
-    // a king capture, which is refused untouched.
+    // a king capture, which is refused untouched. Apply_Scope::PIECES moves the pieces alone
+    // (boards and occupancies) and gives the same answer, for callers that read nothing else
+    // of the board afterwards: the leaves of a move-path count.
+    template <Apply_Scope S = Apply_Scope::ALL>
     bool apply(const Move& m);
 
     // Move generation and attacks (genmoves.cpp)

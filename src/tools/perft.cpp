@@ -11,10 +11,11 @@ uint64_t count_paths(const Board& b, int depth) {
     b.gen_all(moves);
     uint64_t n = 0;
     if (depth == 1) {
-        // every leaf still goes through apply: a pseudo-legal move is not a leaf until then
+        // Every leaf still goes through apply: a pseudo-legal move is not a leaf until then.
+        // Nothing reads a leaf's keys, sums or clocks, so only its pieces are moved.
         for (int i = 0; i < moves.count; i++) {
             Board child = b;
-            n += child.apply(moves.moves[i]);
+            n += child.apply<Apply_Scope::PIECES>(moves.moves[i]);
         }
         return n;
     }

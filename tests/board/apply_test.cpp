@@ -131,7 +131,29 @@ void expect_same(const Board& a, const Board& b, const std::string& where) {
         << "pawn files";
 }
 
-// Tries every pseudo-legal move of b both ways.
+// The pieces-only apply: the full apply's verdict and boards, and nothing else of the board
+// changed (the keys, sums, clocks and rights stay as they were before the move).
+void expect_pieces_moved_alone(const Board& before, const Board& full, bool full_legal, const Move& m,
+                               const std::string& where) {
+    Board p = before;
+    EXPECT_EQ(p.apply<Apply_Scope::PIECES>(m), full_legal) << where;
+    Board expected = before;
+    expected.white = full.white;
+    expected.black = full.black;
+    expected.pawns = full.pawns;
+    expected.rooks = full.rooks;
+    expected.knights = full.knights;
+    expected.bishops = full.bishops;
+    expected.queens = full.queens;
+    expected.kings = full.kings;
+    expected.occupied = full.occupied;
+    expected.occupied_45 = full.occupied_45;
+    expected.occupied_90 = full.occupied_90;
+    expected.occupied_135 = full.occupied_135;
+    expect_same(p, expected, where + " (pieces only)");
+}
+
+// Tries every pseudo-legal move of b both ways, and the pieces-only apply beside them.
 void check_all_moves(const Board& b, const std::string& where) {
     Move_Vector moves(b);
     for (int i = 0; i < moves.count; i++) {
@@ -141,6 +163,7 @@ void check_all_moves(const Board& b, const std::string& where) {
         std::string what = where + " " + b.to_fen() + " " + b.to_calg(moves.moves[i]);
         ASSERT_EQ(fast_legal, slow_legal) << what;
         expect_same(fast, slow, what);
+        expect_pieces_moved_alone(b, fast, fast_legal, moves.moves[i], what);
         if (fast_legal) board_test::expect_consistent(fast, what);
         if (::testing::Test::HasFailure()) return;
     }
