@@ -178,6 +178,14 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 // ---------------------------------------------------------------------------------------------
 // The position. A flat value: the search copies it for every move it tries.
 
+// The squares that pawns of colour c standing on the squares of p attack. Turned round, the
+// squares from which a pawn of colour c would attack p are pawn_attack_set(p, invert(c)).
+inline bitboard pawn_attack_set(bitboard p, Color c) {
+    constexpr bitboard FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
+    if (c == WHITE) return ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9);
+    return ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
+}
+
 // What Board::apply updates: every field, or only the pieces' boards and occupancies.
 enum class Apply_Scope { ALL, PIECES };
 
@@ -255,13 +263,7 @@ struct Board {
     void gen_promotions(Move_Vector& out) const;
     bitboard get_pawn_attacks(Color c) const {
         assert(c == WHITE || c == BLACK);
-        constexpr bitboard FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
-        if (c == WHITE) {
-            bitboard p = pawns & white;
-            return ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9);
-        }
-        bitboard p = pawns & black;
-        return ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
+        return pawn_attack_set(pawns & (c == WHITE ? white : black), c);
     }
     bool is_attacked(Coord s, Color by) const;
     bool in_check(Color c) const;

@@ -194,14 +194,19 @@ void Board::gen_captures(Move_Vector& out) const {
     bitboard enemy = us == WHITE ? black : white;
     Emitter e{out, *this, us};
 
+    // Most pieces have nothing to take: only the pawns that attack an enemy piece (or the
+    // en-passant square) are visited, and a slider's lines are looked up only when an enemy
+    // piece stands on one of them. The moves come out in the same order.
     const bitboard ep = ep_target(*this);
-    for (bitboard p = pawns & own; p;) {
+    const Color them = invert(us);
+    const bitboard capturers = pawn_attack_set(enemy, them) | (pawn_attack_set(ep, them) & ep_rank(us));
+    for (bitboard p = pawns & own & capturers; p;) {
         Coord s = pop_lowest(p);
         emit_pawn(e, s, pawn_attacks[us][s] & (enemy | (masks_0[s] & ep_rank(us) ? ep : 0)), ep, false);
     }
     for (bitboard p = rooks & own; p;) {
         Coord s = pop_lowest(p);
-        e.piece_moves(ROOK, s, rook_attacks_from(s) & enemy);
+        if (rook_rays[s] & enemy) e.piece_moves(ROOK, s, rook_attacks_from(s) & enemy);
     }
     for (bitboard p = knights & own; p;) {
         Coord s = pop_lowest(p);
@@ -209,11 +214,14 @@ void Board::gen_captures(Move_Vector& out) const {
     }
     for (bitboard p = bishops & own; p;) {
         Coord s = pop_lowest(p);
-        e.piece_moves(BISHOP, s, bishop_attacks_from(s) & enemy);
+        if (bishop_rays[s] & enemy) e.piece_moves(BISHOP, s, bishop_attacks_from(s) & enemy);
     }
     for (bitboard p = queens & own; p;) {
         Coord s = pop_lowest(p);
-        e.piece_moves(QUEEN, s, queen_attacks_from(s) & enemy);
+        bitboard targets = 0;
+        if (rook_rays[s] & enemy) targets |= rook_attacks_from(s);
+        if (bishop_rays[s] & enemy) targets |= bishop_attacks_from(s);
+        e.piece_moves(QUEEN, s, targets & enemy);
     }
     bitboard king = kings & own;
     if (king) {
