@@ -12,7 +12,7 @@ void bump_histogram(uint64_t (&hist)[10], int index) { hist[std::min(index, 9)] 
 
 }  // namespace
 
-Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
+Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
                                         Score alpha, Score beta, bool allow_null) {
     assert(pv.count == 0);
     nodes += 1;
@@ -47,7 +47,7 @@ Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move
     return s;
 }
 
-Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
+Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
                             Score beta, bool allow_null) {
     assert(pv.count == 0);
     const Color us = b.to_move;
@@ -174,11 +174,11 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     return alpha;
 }
 
-Score Search_Engine::quiescence(const Board& b, Score alpha, Score beta) {
+Score Search_Worker::quiescence(const Board& b, Score alpha, Score beta) {
     qnodes += 1;
     count_toward_check();
 
-    Score e = Eval(b, alpha, beta).score();
+    Score e = Eval(b, alpha, beta, pawns).score();
     if (e + 975 < alpha) {
         dlt += 1;
         return alpha;
