@@ -8,6 +8,17 @@
 
 namespace {
 
+// One and two plies from the horizon, a quiet move whose material estimate lies this far
+// below alpha is not searched; three plies from it, such a shortfall lowers the node to two.
+constexpr Score FUTILITY_MARGIN = 300;
+constexpr Score EXTENDED_FUTILITY_MARGIN = 500;
+constexpr Score RAZOR_MARGIN = 1075;
+// A queen: a quiescence node this far below alpha cannot come back with one capture.
+constexpr Score DELTA_MARGIN = 975;
+// What a quiet promotion to a queen adds to its quiescence ordering key: the pawn it replaces
+// becomes a queen.
+constexpr int32 QUEEN_PROMOTION_GAIN = 875;
+
 void bump_histogram(uint64_t (&hist)[10], int index) { hist[std::min(index, 9)] += 1; }
 
 }  // namespace
@@ -115,17 +126,17 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
             if (m.is_capture()) see = see_inner(b, m);
             Score est = see + balance;
             if (depth == 1) {
-                if (est + 300 < alpha) {
+                if (est + FUTILITY_MARGIN < alpha) {
                     fut += 1;
                     continue;
                 }
             } else if (depth == 2) {
-                if (est + 500 < alpha) {
+                if (est + EXTENDED_FUTILITY_MARGIN < alpha) {
                     xft += 1;
                     continue;
                 }
             } else if (depth == 3) {
-                if (est + 1075 <= alpha) {
+                if (est + RAZOR_MARGIN <= alpha) {
                     rzr += 1;
                     depth = 2;
                 }
@@ -179,7 +190,7 @@ Score Search_Worker::quiescence(const Board& b, Score alpha, Score beta) {
     count_toward_check();
 
     Score e = Eval(b, alpha, beta, pawns).score();
-    if (e + 975 < alpha) {
+    if (e + DELTA_MARGIN < alpha) {
         dlt += 1;
         return alpha;
     }
@@ -203,7 +214,7 @@ Score Search_Worker::quiescence(const Board& b, Score alpha, Score beta) {
         } else {
             key = 0;
         }
-        if (!m.is_capture() && m.get_promote() == QUEEN) key += 875;
+        if (!m.is_capture() && m.get_promote() == QUEEN) key += QUEEN_PROMOTION_GAIN;
         keys[i] = sort_key(key, i);
     }
 
