@@ -1,5 +1,6 @@
-// The one search engine: transposition and repetition tables, time control, move ordering,
-// alpha-beta with quiescence, the iterative-deepening driver and its thinking output.
+// The one search engine and the workers its searches run on: transposition and repetition
+// tables, time control, move ordering, alpha-beta with quiescence, the iterative-deepening
+// driver and its thinking output.
 #pragma once
 
 #include <cassert>
