@@ -169,7 +169,8 @@ inline bool castled_black(const Board& b) { return b.black_castled_kingside || b
 
 }  // namespace
 
-Eval::Eval(const Board& board, Score a, Score be) : b(board), alpha(a), beta(be) {
+Eval::Eval(const Board& board, Score a, Score be, Pawn_Hash_Table& cache)
+    : b(board), alpha(a), beta(be), pawns(cache) {
     (void)alpha;
     (void)beta;
 }
@@ -225,7 +226,7 @@ int Eval::piece_square() const {
 Score Eval::score() {
     // The pawn term comes last; its slot is most likely far away in memory, so its fetch
     // starts now and runs while the other terms are computed.
-    __builtin_prefetch(&pawn_hash_table.entries[b.pawn_hash % Pawn_Hash_Table::size]);
+    __builtin_prefetch(&pawns.entries[b.pawn_hash % Pawn_Hash_Table::size]);
     const bitboard white = b.white, black = b.black;
 
     // A side with a pawn, a rook or a queen can always win: the counts are needed only when
