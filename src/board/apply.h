@@ -22,8 +22,9 @@ inline void flip_kind(Board& b, Kind k, bitboard m) {
     b.kings ^= pick(KING);
 }
 
-// The pieces' boards and the four occupancies: all that decides whether a move is legal.
-inline void toggle_square(Board& b, Kind k, Color c, Coord idx) {
+// XORs a piece in or out of every field it touches; the callers know whether the square
+// is free or holds exactly this piece, so adding and removing are the same flips.
+inline void toggle_piece(Board& b, Kind k, Color c, Coord idx, hash_t key) {
     bitboard m = masks_0[idx];
     b.color_to_board(c) ^= m;
     b.kind_to_board(k) ^= m;
@@ -31,42 +32,31 @@ inline void toggle_square(Board& b, Kind k, Color c, Coord idx) {
     b.occupied_45 ^= masks_45[idx];
     b.occupied_90 ^= masks_90[idx];
     b.occupied_135 ^= masks_135[idx];
+    b.hash ^= key;
+    if (k == PAWN) b.pawn_hash ^= key;
 }
 
-// Adds or removes a piece; the callers know whether the square is free or holds exactly this
-// piece. With Apply_Scope::PIECES only the boards change: keys, sums and counts are left alone.
-template <Apply_Scope S = Apply_Scope::ALL>
 inline void add_piece(Board& b, Kind k, Color c, Coord idx) {
-    toggle_square(b, k, c, idx);
-    if constexpr (S == Apply_Scope::ALL) {
-        const Piece_Square& ps = piece_squares[c][k][idx];
-        b.hash ^= ps.key;
-        if (k == PAWN) b.pawn_hash ^= ps.key;
-        b.material[c] += piece_values[k];
-        b.psq_sums[c].opening += ps.opening;
-        b.psq_sums[c].endgame += ps.endgame;
-        b.piece_counts[c][k]++;
-        if (k == PAWN) b.pawn_file_counts[c][idx & 7]++;
-    }
+    const Piece_Square& ps = piece_squares[c][k][idx];
+    toggle_piece(b, k, c, idx, ps.key);
+    b.material[c] += piece_values[k];
+    b.psq_sums[c].opening += ps.opening;
+    b.psq_sums[c].endgame += ps.endgame;
+    b.piece_counts[c][k]++;
+    if (k == PAWN) b.pawn_file_counts[c][idx & 7]++;
 }
 
-template <Apply_Scope S = Apply_Scope::ALL>
 inline void remove_piece(Board& b, Kind k, Color c, Coord idx) {
-    toggle_square(b, k, c, idx);
-    if constexpr (S == Apply_Scope::ALL) {
-        const Piece_Square& ps = piece_squares[c][k][idx];
-        b.hash ^= ps.key;
-        if (k == PAWN) b.pawn_hash ^= ps.key;
-        b.material[c] -= piece_values[k];
-        b.psq_sums[c].opening -= ps.opening;
-        b.psq_sums[c].endgame -= ps.endgame;
-        b.piece_counts[c][k]--;
-        if (k == PAWN) b.pawn_file_counts[c][idx & 7]--;
-    }
+    const Piece_Square& ps = piece_squares[c][k][idx];
+    toggle_piece(b, k, c, idx, ps.key);
+    b.material[c] -= piece_values[k];
+    b.psq_sums[c].opening -= ps.opening;
+    b.psq_sums[c].endgame -= ps.endgame;
+    b.piece_counts[c][k]--;
+    if (k == PAWN) b.pawn_file_counts[c][idx & 7]--;
 }
 
 // A piece that steps from one square to another: the sums change by the difference only.
-template <Apply_Scope S = Apply_Scope::ALL>
 inline void move_piece(Board& b, Kind k, Color c, Coord from, Coord to) {
     bitboard m = masks_0[from] | masks_0[to];
     b.color_to_board(c) ^= m;
@@ -75,18 +65,16 @@ inline void move_piece(Board& b, Kind k, Color c, Coord from, Coord to) {
     b.occupied_45 ^= masks_45[from] | masks_45[to];
     b.occupied_90 ^= masks_90[from] | masks_90[to];
     b.occupied_135 ^= masks_135[from] | masks_135[to];
-    if constexpr (S == Apply_Scope::ALL) {
-        const Piece_Square& a = piece_squares[c][k][from];
-        const Piece_Square& z = piece_squares[c][k][to];
-        hash_t key = a.key ^ z.key;
-        b.hash ^= key;
-        b.psq_sums[c].opening += z.opening - a.opening;
-        b.psq_sums[c].endgame += z.endgame - a.endgame;
-        if (k == PAWN) {
-            b.pawn_hash ^= key;
-            b.pawn_file_counts[c][from & 7]--;
-            b.pawn_file_counts[c][to & 7]++;
-        }
+    const Piece_Square& a = piece_squares[c][k][from];
+    const Piece_Square& z = piece_squares[c][k][to];
+    hash_t key = a.key ^ z.key;
+    b.hash ^= key;
+    b.psq_sums[c].opening += z.opening - a.opening;
+    b.psq_sums[c].endgame += z.endgame - a.endgame;
+    if (k == PAWN) {
+        b.pawn_hash ^= key;
+        b.pawn_file_counts[c][from & 7]--;
+        b.pawn_file_counts[c][to & 7]++;
     }
 }
 
@@ -122,19 +110,47 @@ inline void drop_rights(Board& b, unsigned lost) {
     }
 }
 
-// Whether c's king stands attacked: the leapers in one test, the lines looked up only when
-// a slider stands on one of them. A side without a king is never in check.
+// Whether the king of colour c on square k is attacked by the pieces of them, the kinds read
+// off b's boards (only the squares of them count) and the lines looked up on the occupancies
+// that lines() gives, which it works out only when a slider stands on a line through k at all.
+template <class Lines>
+inline bool attacked_by(const Board& b, Coord k, Color c, bitboard them, Lines lines) {
+    bitboard leapers = (knight_attacks[k] & b.knights) | (pawn_attacks[c][k] & b.pawns) | (king_attacks[k] & b.kings);
+    if (leapers & them) return true;
+    bitboard rq = (b.rooks | b.queens) & them & rook_rays[k];
+    bitboard bq = (b.bishops | b.queens) & them & bishop_rays[k];
+    if (!(rq | bq)) return false;
+    const Occupancies o = lines();
+    return (rq && ((rank_attacks_on(k, o.occupied) | file_attacks_on(k, o.occupied_90)) & rq)) ||
+           (bq && ((diag_45_attacks_on(k, o.occupied_45) | diag_135_attacks_on(k, o.occupied_135)) & bq));
+}
+
+// Whether c's king stands attacked. A side without a king is never in check.
 inline bool king_attacked(const Board& b, Color c) {
     bitboard own = c == WHITE ? b.white : b.black, them = c == WHITE ? b.black : b.white;
     bitboard king = b.kings & own;
     if (!king) return false;
-    Coord s = lowest_square(king);
-    bitboard leapers = (knight_attacks[s] & b.knights) | (pawn_attacks[c][s] & b.pawns) | (king_attacks[s] & b.kings);
-    if (leapers & them) return true;
-    bitboard rq = (b.rooks | b.queens) & them & rook_rays[s];
-    bitboard bq = (b.bishops | b.queens) & them & bishop_rays[s];
-    if (!(rq | bq)) return false;
-    return (rq && (b.rook_attacks_from(s) & rq)) || (bq && (b.bishop_attacks_from(s) & bq));
+    return attacked_by(b, lowest_square(king), c, them, [&] { return Occupancies::of(b); });
+}
+
+// Whether the mover's king would stand attacked after m, worked out from the board before the
+// move and the squares m changes, without changing the board: the mover's piece leaves from
+// and stands on to, the enemy piece on to (or, en passant, on victim) is gone.
+inline bool king_attacked_after(const Board& b, Color mover, Kind kind, Coord from, Coord to, bitboard victim) {
+    bitboard own = mover == WHITE ? b.white : b.black, them = mover == WHITE ? b.black : b.white;
+    bitboard from_bit = masks_0[from], to_bit = masks_0[to];
+    bitboard king = b.kings & own;
+    if (kind == KING) king ^= from_bit | to_bit;
+    if (!king) return false;
+    return attacked_by(b, lowest_square(king), mover, them & ~(to_bit | victim), [&] {
+        // from and the victim's square empty, to is filled, in each layout
+        auto after = [&](bitboard occupied, const bitboard (&masks)[64]) {
+            if (victim) occupied ^= masks[lowest_square(victim)];
+            return (occupied ^ masks[from]) | masks[to];
+        };
+        return Occupancies{after(b.occupied, masks_0), after(b.occupied_45, masks_45),
+                           after(b.occupied_90, masks_90), after(b.occupied_135, masks_135)};
+    });
 }
 
 // The castling move itself, with the mover's rights already gone. The three squares the king
@@ -147,32 +163,31 @@ inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Co
     // an enemy piece on a square is not an attack on it, as in the opponent's attack set
     auto attacked = [&](Coord s) { return !(enemy & masks_0[s]) && b.is_attacked(s, other); };
     bool legal = !attacked(king_from) && !attacked(rook_to) && !attacked(king_to);
+    if constexpr (S == Apply_Scope::VERDICT) return legal;
 
     // a move read from text may call itself castling on a board that does not fit it:
     // touch only the pieces that are really there and squares that are really free
     bitboard landing = masks_0[king_to] | masks_0[rook_to];
     if ((own & b.kings & masks_0[king_from]) && (own & b.rooks & masks_0[rook_from]) &&
         !(b.occupied & landing)) {
-        move_piece<S>(b, KING, mover, king_from, king_to);
-        move_piece<S>(b, ROOK, mover, rook_from, rook_to);
+        move_piece(b, KING, mover, king_from, king_to);
+        move_piece(b, ROOK, mover, rook_from, rook_to);
     } else {
-        if (own & b.kings & masks_0[king_from]) remove_piece<S>(b, KING, mover, king_from);
-        if (own & b.rooks & masks_0[rook_from]) remove_piece<S>(b, ROOK, mover, rook_from);
-        if (!(b.occupied & masks_0[king_to])) add_piece<S>(b, KING, mover, king_to);
-        if (!(b.occupied & masks_0[rook_to])) add_piece<S>(b, ROOK, mover, rook_to);
+        if (own & b.kings & masks_0[king_from]) remove_piece(b, KING, mover, king_from);
+        if (own & b.rooks & masks_0[rook_from]) remove_piece(b, ROOK, mover, rook_from);
+        if (!(b.occupied & masks_0[king_to])) add_piece(b, KING, mover, king_to);
+        if (!(b.occupied & masks_0[rook_to])) add_piece(b, ROOK, mover, rook_to);
     }
 
-    if constexpr (S == Apply_Scope::ALL) {
-        b.hash ^= side_key;
-        b.pawn_hash ^= side_key;
-        b.to_move = other;
-        if (king_from == E1) {
-            if (king_to == G1) b.white_castled_kingside = 1;
-            else b.white_castled_queenside = 1;
-        } else {
-            if (king_to == G8) b.black_castled_kingside = 1;
-            else b.black_castled_queenside = 1;
-        }
+    b.hash ^= side_key;
+    b.pawn_hash ^= side_key;
+    b.to_move = other;
+    if (king_from == E1) {
+        if (king_to == G1) b.white_castled_kingside = 1;
+        else b.white_castled_queenside = 1;
+    } else {
+        if (king_to == G8) b.black_castled_kingside = 1;
+        else b.black_castled_queenside = 1;
     }
     return legal;
 }
@@ -195,18 +210,23 @@ template <Apply_Scope S>
     }
 
     Coord ep = 0;
+    bitboard victim_bit = 0;
     if (kind == PAWN) {
         if (m.en_passant) {
             // the victim stands behind the en-passant square; a position read from text may
             // name a square with no enemy pawn there, and then nothing is taken
             int victim = mover == WHITE ? en_passant - 8 : en_passant + 8;
-            if (en_passant && victim >= 0 && victim < 64 && (pawns & (other == WHITE ? white : black) & masks_0[victim]))
-                remove_piece<S>(*this, PAWN, other, Coord(victim));
+            if (en_passant && victim >= 0 && victim < 64 && (pawns & (other == WHITE ? white : black) & masks_0[victim])) {
+                if constexpr (all) remove_piece(*this, PAWN, other, Coord(victim));
+                else victim_bit = masks_0[victim];
+            }
         }
-        if (all && (mover == WHITE ? (from >> 3 == 1 && to >> 3 == 3) : (from >> 3 == 6 && to >> 3 == 4)))
+        if (mover == WHITE ? (from >> 3 == 1 && to >> 3 == 3) : (from >> 3 == 6 && to >> 3 == 4))
             ep = Coord(mover == WHITE ? from + 8 : from - 8);
     }
-    if (all && ep != en_passant) set_ep_square(*this, ep);
+    if constexpr (all) {
+        if (ep != en_passant) set_ep_square(*this, ep);
+    }
 
     if (kind == KING) {
         if constexpr (all) drop_rights(*this, mover == WHITE ? 3u : 12u);
@@ -216,22 +236,29 @@ template <Apply_Scope S>
             return castle<S>(*this, from, to, Coord(rank + (kingside ? 7 : 0)), Coord(rank + (kingside ? 5 : 3)));
         }
     }
-    if constexpr (all) {
-        // a rook leaving or taken on its corner takes that corner's right with it
-        if (kind == ROOK || capture == ROOK) drop_rights(*this, corner_rights[from] | corner_rights[to]);
-        hash ^= side_key;
-        pawn_hash ^= side_key;
-        to_move = other;
+    // The leaves of a move-path count read nothing of the board but the answer.
+    if constexpr (!all) {
+        return !king_attacked_after(*this, mover, kind, from, to, victim_bit);
     }
+
+    // a rook leaving or taken on its corner takes that corner's right with it
+    if (kind == ROOK || capture == ROOK) drop_rights(*this, corner_rights[from] | corner_rights[to]);
+
+    hash ^= side_key;
+    pawn_hash ^= side_key;
+    to_move = other;
 
     Kind promote = m.get_promote();
     bitboard from_bit = masks_0[from], to_bit = masks_0[to];
     bool takes = capture != NULL_KIND && (occupied & to_bit);
     if (promote == NULL_KIND && !takes) {
-        move_piece<S>(*this, kind, mover, from, to);
+        move_piece(*this, kind, mover, from, to);
     } else if (promote == NULL_KIND) {
         // a capture: the taker's square empties and the target stays occupied, so the
         // occupancies change on the origin alone
+        const Piece_Square& victim = piece_squares[other][capture][to];
+        const Piece_Square& a = piece_squares[mover][kind][from];
+        const Piece_Square& z = piece_squares[mover][kind][to];
         color_to_board(other) ^= to_bit;
         flip_kind(*this, capture, to_bit);
         color_to_board(mover) ^= from_bit | to_bit;
@@ -240,32 +267,27 @@ template <Apply_Scope S>
         occupied_45 ^= masks_45[from];
         occupied_90 ^= masks_90[from];
         occupied_135 ^= masks_135[from];
-        if constexpr (all) {
-            const Piece_Square& victim = piece_squares[other][capture][to];
-            const Piece_Square& a = piece_squares[mover][kind][from];
-            const Piece_Square& z = piece_squares[mover][kind][to];
-            hash_t key = a.key ^ z.key;
-            hash ^= key ^ victim.key;
-            if (capture == PAWN) {
-                pawn_hash ^= victim.key;
-                pawn_file_counts[other][to & 7]--;
-            }
-            material[other] -= piece_values[capture];
-            psq_sums[other].opening -= victim.opening;
-            psq_sums[other].endgame -= victim.endgame;
-            piece_counts[other][capture]--;
-            psq_sums[mover].opening += z.opening - a.opening;
-            psq_sums[mover].endgame += z.endgame - a.endgame;
-            if (kind == PAWN) {
-                pawn_hash ^= key;
-                pawn_file_counts[mover][from & 7]--;
-                pawn_file_counts[mover][to & 7]++;
-            }
+        hash_t key = a.key ^ z.key;
+        hash ^= key ^ victim.key;
+        if (capture == PAWN) {
+            pawn_hash ^= victim.key;
+            pawn_file_counts[other][to & 7]--;
+        }
+        material[other] -= piece_values[capture];
+        psq_sums[other].opening -= victim.opening;
+        psq_sums[other].endgame -= victim.endgame;
+        piece_counts[other][capture]--;
+        psq_sums[mover].opening += z.opening - a.opening;
+        psq_sums[mover].endgame += z.endgame - a.endgame;
+        if (kind == PAWN) {
+            pawn_hash ^= key;
+            pawn_file_counts[mover][from & 7]--;
+            pawn_file_counts[mover][to & 7]++;
         }
     } else {
-        if (takes) remove_piece<S>(*this, capture, other, to);
-        remove_piece<S>(*this, kind, mover, from);
-        add_piece<S>(*this, promote, mover, to);
+        if (takes) remove_piece(*this, capture, other, to);
+        remove_piece(*this, kind, mover, from);
+        add_piece(*this, promote, mover, to);
     }
     return !king_attacked(*this, mover);
 }

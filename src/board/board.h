@@ -186,8 +186,21 @@ inline bitboard pawn_attack_set(bitboard p, Color c) {
     return ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
 }
 
-// What Board::apply updates: every field, or only the pieces' boards and occupancies.
-enum class Apply_Scope { ALL, PIECES };
+// What Board::apply does: update every field, or only answer whether the move is legal.
+enum class Apply_Scope { ALL, VERDICT };
+
+// Sliding attacks from s along one line, on an occupancy in that line's layout (the rotated-
+// board lookups).
+inline bitboard rank_attacks_on(Coord s, bitboard occupied) { return rank_attacks[s][(occupied >> (s & 56)) & 0xFF]; }
+inline bitboard file_attacks_on(Coord s, bitboard occupied_90) {
+    return file_attacks[s][(occupied_90 >> ((s & 7) * 8)) & 0xFF];
+}
+inline bitboard diag_45_attacks_on(Coord s, bitboard occupied_45) {
+    return diag_45_attacks[s][(occupied_45 >> diag_shifts_45[s]) & 0xFF];
+}
+inline bitboard diag_135_attacks_on(Coord s, bitboard occupied_135) {
+    return diag_135_attacks[s][(occupied_135 >> diag_shifts_135[s]) & 0xFF];
+}
 
 struct Psq_Sum {
     int32 opening;
@@ -251,9 +264,9 @@ struct Board {
     uint8_t flags() const;  // the eight castling bits, lowest first
 
     // Performs m; answers whether it was legal. The board is changed either way, except for
-    // a king capture, which is refused untouched. Apply_Scope::PIECES moves the pieces alone
-    // (boards and occupancies) and gives the same answer, for callers that read nothing else
-    // of the board afterwards: the leaves of a move-path count.
+    // a king capture, which is refused untouched. Apply_Scope::VERDICT gives the same answer
+    // and leaves the board as it was, for a caller that reads nothing of the board after the
+    // move: the leaves of a move-path count.
     template <Apply_Scope S = Apply_Scope::ALL>
     bool apply(const Move& m);
 
@@ -272,17 +285,11 @@ struct Board {
     int count_legal_moves() const;
     bool has_both_kings() const;  // positions without them are refused at the edge
 
-    // Sliding attacks from s on the current occupancy (the rotated-board lookups).
-    bitboard rank_attacks_from(Coord s) const { return rank_attacks[s][(occupied >> (s & 56)) & 0xFF]; }
-    bitboard file_attacks_from(Coord s) const {
-        return file_attacks[s][(occupied_90 >> ((s & 7) * 8)) & 0xFF];
-    }
-    bitboard diag_45_attacks_from(Coord s) const {
-        return diag_45_attacks[s][(occupied_45 >> diag_shifts_45[s]) & 0xFF];
-    }
-    bitboard diag_135_attacks_from(Coord s) const {
-        return diag_135_attacks[s][(occupied_135 >> diag_shifts_135[s]) & 0xFF];
-    }
+    // Sliding attacks from s on the current occupancy.
+    bitboard rank_attacks_from(Coord s) const { return rank_attacks_on(s, occupied); }
+    bitboard file_attacks_from(Coord s) const { return file_attacks_on(s, occupied_90); }
+    bitboard diag_45_attacks_from(Coord s) const { return diag_45_attacks_on(s, occupied_45); }
+    bitboard diag_135_attacks_from(Coord s) const { return diag_135_attacks_on(s, occupied_135); }
     bitboard rook_attacks_from(Coord s) const { return rank_attacks_from(s) | file_attacks_from(s); }
     bitboard bishop_attacks_from(Coord s) const {
         return diag_45_attacks_from(s) | diag_135_attacks_from(s);
@@ -312,6 +319,12 @@ struct Board {
     uint64_t test_hashing(int depth) const;
 };
 static_assert(std::is_trivially_copyable_v<Board>);
+
+// A board's occupied squares in the four layouts, as the line lookups read them.
+struct Occupancies {
+    bitboard occupied, occupied_45, occupied_90, occupied_135;
+    static Occupancies of(const Board& b) { return {b.occupied, b.occupied_45, b.occupied_90, b.occupied_135}; }
+};
 
 std::ostream& operator<<(std::ostream& os, const Board& b);
 void print_bitboard(bitboard b);  // to standard error

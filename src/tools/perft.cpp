@@ -12,10 +12,10 @@ uint64_t count_paths(const Board& b, int depth) {
     uint64_t n = 0;
     if (depth == 1) {
         // Every leaf still goes through apply: a pseudo-legal move is not a leaf until then.
-        // Nothing reads a leaf's keys, sums or clocks, so only its pieces are moved.
+        // Nothing reads a leaf's board, so apply gives its answer alone.
         for (int i = 0; i < moves.count; i++) {
             Board child = b;
-            n += child.apply<Apply_Scope::PIECES>(moves.moves[i]);
+            n += child.apply<Apply_Scope::VERDICT>(moves.moves[i]);
         }
         return n;
     }

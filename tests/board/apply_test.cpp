@@ -131,29 +131,14 @@ void expect_same(const Board& a, const Board& b, const std::string& where) {
         << "pawn files";
 }
 
-// The pieces-only apply: the full apply's verdict and boards, and nothing else of the board
-// changed (the keys, sums, clocks and rights stay as they were before the move).
-void expect_pieces_moved_alone(const Board& before, const Board& full, bool full_legal, const Move& m,
-                               const std::string& where) {
-    Board p = before;
-    EXPECT_EQ(p.apply<Apply_Scope::PIECES>(m), full_legal) << where;
-    Board expected = before;
-    expected.white = full.white;
-    expected.black = full.black;
-    expected.pawns = full.pawns;
-    expected.rooks = full.rooks;
-    expected.knights = full.knights;
-    expected.bishops = full.bishops;
-    expected.queens = full.queens;
-    expected.kings = full.kings;
-    expected.occupied = full.occupied;
-    expected.occupied_45 = full.occupied_45;
-    expected.occupied_90 = full.occupied_90;
-    expected.occupied_135 = full.occupied_135;
-    expect_same(p, expected, where + " (pieces only)");
+// The verdict-only apply: the full apply's answer, and the board left exactly as it was.
+void expect_verdict_alone(const Board& before, bool full_legal, const Move& m, const std::string& where) {
+    Board v = before;
+    EXPECT_EQ(v.apply<Apply_Scope::VERDICT>(m), full_legal) << where << " (verdict only)";
+    expect_same(v, before, where + " (verdict only)");
 }
 
-// Tries every pseudo-legal move of b both ways, and the pieces-only apply beside them.
+// Tries every pseudo-legal move of b both ways, and the verdict-only apply beside them.
 void check_all_moves(const Board& b, const std::string& where) {
     Move_Vector moves(b);
     for (int i = 0; i < moves.count; i++) {
@@ -163,7 +148,7 @@ void check_all_moves(const Board& b, const std::string& where) {
         std::string what = where + " " + b.to_fen() + " " + b.to_calg(moves.moves[i]);
         ASSERT_EQ(fast_legal, slow_legal) << what;
         expect_same(fast, slow, what);
-        expect_pieces_moved_alone(b, fast, fast_legal, moves.moves[i], what);
+        expect_verdict_alone(b, fast_legal, moves.moves[i], what);
         if (fast_legal) board_test::expect_consistent(fast, what);
         if (::testing::Test::HasFailure()) return;
     }
@@ -202,6 +187,9 @@ TEST(Apply, MatchesTheReferenceInOddPositions) {
         "8/8/8/K1pP3r/8/8/8/7k w - c6 0 1",
         "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",
         "4k3/8/8/8/4pP2/8/8/4KB2 b - f3 0 1",
+        // the taken pawn's square opens a diagonal onto the taker's king, in either layout
+        "8/1B6/8/8/3pP3/8/8/K6k b - e3 0 1",
+        "8/7k/8/8/3pP3/8/8/KB6 b - e3 0 1",
         // en-passant squares that name no victim
         "4k3/8/8/3nP3/8/8/8/4K3 w - d6 0 1",
         "4k3/8/8/8/3Bp3/8/8/4K3 b - d3 0 1",
