@@ -79,65 +79,63 @@ void apply_fast_capture(Board& b, const Move& m) {
 namespace {
 
 // The exchange on one square, played on the occupancies alone: a capture lifts its piece off
-// its square (opening the lines behind it), and the square itself never needs updating
-// because no attack set contains its own square.
+// its square, and the square itself never needs updating because no attack set contains its
+// own square. The pieces of both sides that attack the square are kept as one set; lifting a
+// piece from a line through the square looks that kind of line up again, which brings in the
+// slider that stood behind it.
 struct Exchange {
     const Board& b;
     const Coord s;
     bitboard occupied, occupied_45, occupied_90, occupied_135;
-    bitboard gone = 0;
-    bitboard candidates;  // every piece that stands where it could ever reach s
+    bitboard attackers = 0;
+    const bitboard diagonal_sliders, straight_sliders;
 
     Exchange(const Board& board, Coord square)
-        : b(board), s(square), occupied(b.occupied), occupied_45(b.occupied_45),
-          occupied_90(b.occupied_90), occupied_135(b.occupied_135) {
-        candidates = (pawn_attacks[BLACK][s] & b.pawns & b.white) |
-                     (pawn_attacks[WHITE][s] & b.pawns & b.black) | (knight_attacks[s] & b.knights) |
-                     (king_attacks[s] & b.kings) | (rook_rays[s] & (b.rooks | b.queens)) |
-                     (bishop_rays[s] & (b.bishops | b.queens));
-    }
+        : b(board), s(square), occupied(b.occupied), occupied_45(b.occupied_45), occupied_90(b.occupied_90),
+          occupied_135(b.occupied_135), diagonal_sliders((b.bishops | b.queens) & bishop_rays[square]),
+          straight_sliders((b.rooks | b.queens) & rook_rays[square]) {}
 
-    void lift(Coord from) {
-        occupied &= ~masks_0[from];
-        occupied_45 &= ~masks_45[from];
-        occupied_90 &= ~masks_90[from];
-        occupied_135 &= ~masks_135[from];
-        gone |= masks_0[from];
+    // Every piece that attacks s on the occupancy as it stands, both sides together.
+    void find_attackers() {
+        attackers = ((pawn_attacks[BLACK][s] & b.white) | (pawn_attacks[WHITE][s] & b.black)) & b.pawns;
+        attackers |= (knight_attacks[s] & b.knights) | (king_attacks[s] & b.kings);
+        attackers |= (diagonal_sliders ? diagonal() & diagonal_sliders : 0) |
+                     (straight_sliders ? straight() & straight_sliders : 0);
+        attackers &= occupied;
     }
-    void land(Coord to) {
-        occupied |= masks_0[to];
-        occupied_45 |= masks_45[to];
-        occupied_90 |= masks_90[to];
-        occupied_135 |= masks_135[to];
+    bitboard diagonal() const { return diag_45_attacks_on(s, occupied_45) | diag_135_attacks_on(s, occupied_135); }
+    bitboard straight() const { return rank_attacks_on(s, occupied) | file_attacks_on(s, occupied_90); }
+
+    void toggle(Coord q) {
+        occupied ^= masks_0[q];
+        occupied_45 ^= masks_45[q];
+        occupied_90 ^= masks_90[q];
+        occupied_135 ^= masks_135[q];
+    }
+    // Takes an attacker off its square and lets in whatever stood behind it.
+    void lift(Coord from) {
+        toggle(from);
+        attackers &= ~masks_0[from];
+        if (bishop_rays[s] & masks_0[from]) attackers |= diagonal() & diagonal_sliders & occupied;
+        if (rook_rays[s] & masks_0[from]) attackers |= straight() & straight_sliders & occupied;
     }
 
     // The least valuable piece of side c that attacks s, in the order and with the choice
     // among equals of Board::least_valuable_capture.
     bool attacker(Color c, Coord& from, Kind& kind) const {
-        const bitboard own = (c == WHITE ? b.white : b.black) & ~gone;
-        if (!(candidates & own)) return false;
-        bitboard a = pawn_attacks[invert(c)][s] & b.pawns & own;
+        const bitboard own = attackers & (c == WHITE ? b.white : b.black);
+        if (!own) return false;
+        bitboard a = own & b.pawns;
         if (a) {
             from = c == WHITE ? Coord(63 - __builtin_clzll(a)) : lowest_square(a);
             kind = PAWN;
             return true;
         }
-        if ((a = knight_attacks[s] & b.knights & own)) return found(a, KNIGHT, from, kind);
-        const bitboard diagonal = (b.bishops | b.queens) & own & bishop_rays[s];
-        const bitboard straight = (b.rooks | b.queens) & own & rook_rays[s];
-        const bitboard diagonal_attacks =
-            diagonal ? diag_45_attacks[s][(occupied_45 >> diag_shifts_45[s]) & 0xFF] |
-                           diag_135_attacks[s][(occupied_135 >> diag_shifts_135[s]) & 0xFF]
-                     : 0;
-        if ((a = diagonal_attacks & b.bishops & own)) return found(a, BISHOP, from, kind);
-        const bitboard straight_attacks =
-            straight ? rank_attacks[s][(occupied >> (s & 56)) & 0xFF] |
-                           file_attacks[s][(occupied_90 >> ((s & 7) * 8)) & 0xFF]
-                     : 0;
-        if ((a = straight_attacks & b.rooks & own)) return found(a, ROOK, from, kind);
-        if ((a = (diagonal_attacks | straight_attacks) & b.queens & own)) return found(a, QUEEN, from, kind);
-        if ((a = king_attacks[s] & b.kings & own)) return found(a, KING, from, kind);
-        return false;
+        if ((a = own & b.knights)) return found(a, KNIGHT, from, kind);
+        if ((a = own & b.bishops)) return found(a, BISHOP, from, kind);
+        if ((a = own & b.rooks)) return found(a, ROOK, from, kind);
+        if ((a = own & b.queens)) return found(a, QUEEN, from, kind);
+        return found(own & b.kings, KING, from, kind);
     }
     static bool found(bitboard a, Kind k, Coord& from, Kind& kind) {
         from = lowest_square(a);
@@ -157,22 +155,28 @@ Score Search_Worker::see_inner(const Board& b, const Move& m) const {
     if (!has_king[side]) return -INFINITE_SCORE;
     assert(m.get_capture() >= PAWN && m.get_capture() <= KING);
 
-    Score gains[72];  // every capture takes a piece off the board, so 64 steps at most
-    int n = 0;
+    // Where the first capture decides, the answer needs no play-out: a king that takes is
+    // worth nothing to take back (its side would be left without a king), a king taken ends
+    // the exchange at once, and a piece that nobody takes back stays taken.
+    const Score first = piece_values[m.get_capture()];
+    if (m.get_kind() == KING || m.get_capture() == KING) return first;
     Exchange x(b, m.to);
-    gains[n++] = piece_values[m.get_capture()];
-    if (m.get_capture() == KING) has_king[invert(side)] = false;
-    x.lift(m.from);
+    x.toggle(m.from);
     if (m.en_passant) {
-        x.land(m.to);
-        x.lift(Coord(side == WHITE ? b.en_passant - 8 : b.en_passant + 8));
+        x.toggle(m.to);
+        x.toggle(Coord(side == WHITE ? b.en_passant - 8 : b.en_passant + 8));
     }
-    Kind on_square = m.get_kind();
+    x.find_attackers();
     side = invert(side);
-
     Coord from;
     Kind kind;
-    while (x.attacker(side, from, kind)) {
+    if (!x.attacker(side, from, kind)) return first;
+
+    Score gains[72];  // every capture takes a piece off the board, so 64 steps at most
+    int n = 0;
+    gains[n++] = first;
+    Kind on_square = m.get_kind();
+    do {
         if (!has_king[side]) {
             gains[n++] = -INFINITE_SCORE;
             break;
@@ -183,7 +187,7 @@ Score Search_Worker::see_inner(const Board& b, const Move& m) const {
         x.lift(from);
         on_square = kind;
         side = invert(side);
-    }
+    } while (x.attacker(side, from, kind));
     Score v = gains[--n];
     while (n > 0) v = gains[--n] - std::max(0, v);
     return v;
