@@ -21,6 +21,27 @@ constexpr int32 QUEEN_PROMOTION_GAIN = 875;
 
 void bump_histogram(uint64_t (&hist)[10], int index) { hist[std::min(index, 9)] += 1; }
 
+// Most nodes end after a move or two and take their moves one at a time, best first; a node
+// that is still going after this many sorts the rest at once instead of choosing afresh for
+// every move.
+constexpr int PICKED_ONE_BY_ONE = 3;
+
+// Orders moves[from..count) by key, best first: the order pick_best would give them in, as
+// every key is different (each carries its move's place in the list).
+void sort_rest(Move_Vector& moves, Sort_Key* keys, int from) {
+    struct Keyed {
+        Sort_Key key;
+        Move move;
+    } rest[256];
+    const int n = moves.count - from;
+    for (int i = 0; i < n; i++) rest[i] = {keys[from + i], moves.moves[from + i]};
+    std::sort(rest, rest + n, [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+    for (int i = 0; i < n; i++) {
+        keys[from + i] = rest[i].key;
+        moves.moves[from + i] = rest[i].move;
+    }
+}
+
 }  // namespace
 
 Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
@@ -102,7 +123,10 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
     const int count = moves.count;
 
     for (int j = 0; j < count; j++) {
-        pick_best(moves, keys, j);
+        if (j < PICKED_ONE_BY_ONE)
+            pick_best(moves, keys, j);
+        else if (j == PICKED_ONE_BY_ONE)
+            sort_rest(moves, keys, j);
         const Move m = moves.moves[j];
         current_line[ply] = m;
         Board child = b;
