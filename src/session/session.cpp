@@ -72,15 +72,12 @@ bool takeback_waiting()
     return c == Command::REMOVE || c == Command::UNDO;
 }
 
-// The 100 ms pause between idle steps, cut short when a line arrives: the opponent's clock
+// The 100 ms pause between idle steps, ended the moment a line arrives: the opponent's clock
 // runs from the moment it sent its move, so a reply must not wait out the pause.
 void idle_pause()
 {
-    for (int slice = 0; slice < 10; slice++) {
-        if (Session::line_waiting())
-            return;
-        sleep_ms(10);
-    }
+    if (!Session::line_waiting())
+        wait_for_input(fileno(Session::in), Session::xboard, 100);
 }
 
 }  // namespace
