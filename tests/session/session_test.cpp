@@ -65,6 +65,39 @@ TEST(ReadLine, SplitsLongLinesAndKeepsCarriageReturns)
     std::fclose(f);
 }
 
+// The UCI reader keeps a line whole however long, and gives back one beyond its limit empty,
+// without losing the line after it.
+TEST(ReadLongLine, KeepsLinesWholeUpToItsLimit)
+{
+    const std::string game = "position startpos moves" + std::string(200000, ' ') + "e2e4";
+    std::FILE* f = file_with(game + "\n" + game + "\n" + std::string(101, 'x') + "\n" +
+                             std::string(100, 'y') + "\n\nping 1\r\nlast");
+    const struct {
+        size_t limit;
+        std::string text;
+        bool whole;
+    } rows[] = {
+        {game.size(), game, true},
+        {game.size() - 1, "", false},
+        {100, "", false},
+        {100, std::string(100, 'y'), true},
+        {100, "", true},
+        {100, "ping 1\r", true},
+        {100, "last", true},
+    };
+    for (const auto& r : rows) {
+        bool whole = !r.whole;
+        char* line = read_long_line(f, r.limit, whole);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(std::string(line), r.text);
+        EXPECT_EQ(whole, r.whole) << r.text.substr(0, 20);
+        std::free(line);
+    }
+    bool whole = false;
+    EXPECT_EQ(read_long_line(f, 100, whole), nullptr);
+    std::fclose(f);
+}
+
 class Session_Test : public ::testing::Test {
   protected:
     static void SetUpTestSuite()

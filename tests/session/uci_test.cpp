@@ -2,6 +2,8 @@
 // search as BENCH node for node, and the lines a running search answers, acts on or holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -261,16 +263,25 @@ TEST(Uci, GoDepthSearchesExactlyAsBench)
 
 // --- searches and the lines that arrive during them -----------------------------------------------
 
-// The legal move of b written as text, else NULL_MOVE.
-Move legal_move(const Board& b, const std::string& text)
+std::vector<Move> legal_moves(const Board& b)
 {
     Move_Vector moves;
     b.gen_all(moves);
+    std::vector<Move> legal;
     for (int i = 0; i < moves.count; i++) {
         Board c = b;
-        if (b.to_calg(moves[i]) == text && c.apply(moves[i]))
-            return moves[i];
+        if (c.apply(moves[i]))
+            legal.push_back(moves[i]);
     }
+    return legal;
+}
+
+// The legal move of b written as text, else NULL_MOVE.
+Move legal_move(const Board& b, const std::string& text)
+{
+    for (const Move& m : legal_moves(b))
+        if (b.to_calg(m) == text)
+            return m;
     return NULL_MOVE;
 }
 
@@ -507,6 +518,53 @@ TEST(Uci, LinesThatStopASearchAreCarriedOutAfterItsBestmove)
         else
             EXPECT_EQ(out.substr(out.size() - std::min<size_t>(out.size(), 1)), "\n");
     }
+}
+
+// A game of random legal moves from the start that never runs into a position without one:
+// its moves in coordinate form, and the position it ends in.
+std::string random_game(int plies, unsigned seed, Board& end)
+{
+    std::mt19937 rng(seed);
+    Board b = Board::start_position();
+    std::string moves;
+    for (int ply = 0; ply < plies; ply++) {
+        std::vector<Move> legal = legal_moves(b);
+        std::shuffle(legal.begin(), legal.end(), rng);
+        auto next = std::find_if(legal.begin(), legal.end(), [&](const Move& m) {
+            Board child = b;
+            child.apply(m);
+            return !legal_moves(child).empty();
+        });
+        EXPECT_NE(next, legal.end()) << "the random game ran into a dead end at ply " << ply;
+        if (next == legal.end())
+            break;
+        moves += " " + b.to_calg(*next);
+        b.apply(*next);
+    }
+    end = b;
+    return moves;
+}
+
+// A whole game on one line, far beyond the 4,095 characters of a console line, is read whole:
+// it once came in pieces, the position was refused and the next go answered for the old one.
+TEST(Uci, APositionLineOfAThousandPliesIsPlayedWhole)
+{
+    Board end;
+    const std::string moves = random_game(1000, 20, end);
+    const std::string line = "position startpos moves" + moves + "\n";
+    ASSERT_GT(line.size(), 4500u);
+    harness::Live_Garnock g;
+    g.send("uci\ndebug on\n" + line + "go depth 3\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out.substr(0, 2000);
+    g.send("isready" + std::string(10000, ' ') + "\nquit\n");
+    harness::Result r = g.finish();
+    EXPECT_NE(r.out.find("info string position " + end.to_fen() + "\n"), std::string::npos)
+        << r.out.substr(0, 2000);
+    EXPECT_EQ(r.out.find("refused"), std::string::npos);
+    EXPECT_EQ(r.out.find("unknown command"), std::string::npos);
+    bestmove_of(r.out, end.to_fen());
+    EXPECT_EQ(r.out.substr(r.out.size() - 8), "readyok\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 // The info lines of a search: one per completed iteration, deepening by one, with the clock,
