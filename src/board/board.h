@@ -310,6 +310,11 @@ void print_bitboard(bitboard b);  // to standard error
 // The legal move of b that equals m (same squares and promotion), as the generator builds
 // it, or NULL_MOVE when m is not legal in b: text and files name moves that may be anything.
 Move find_legal_move(const Board& b, const Move& m);
+// Why b cannot arise in a game of chess (a side without exactly one king, more pieces than
+// promotions give, a pawn on the first or eighth rank, the side not to move in check, a
+// castling right without king and rook at home, an en-passant square that no double step
+// can have left), or "" when it can.
+std::string position_fault(const Board& b);
 std::string coord_to_string(Coord c);
 
 inline Coord lowest_square(bitboard b) { return Coord(__builtin_ctzll(b)); }

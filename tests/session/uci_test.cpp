@@ -105,11 +105,70 @@ const std::vector<Script> scripts = {
     {"a malformed FEN", "uci\ndebug on\nposition startpos moves d2d4\nposition fen 8/8/x/8/8/8/8/K6k w - - 0 1\n"
                         "go depth 1 searchmoves d7d5\n",
      HANDSHAKE + "info string position rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1\n"
-                 "info string position refused, bad FEN: Failure in to_kind\n"
+                 "info string position refused, bad FEN: placement holds 'x'\n"
                  "info depth 1 pv d7d5\nbestmove d7d5\n"},
-    {"a FEN without both kings", "uci\nposition fen 8/8/8/8/8/8/8/K7 w - - 0 1\nposition fen\n",
-     HANDSHAKE + "info string position refused, bad FEN: each side needs a king\n"
-                 "info string position refused, bad FEN: each side needs a king\n"},
+    {"FEN fields out of form",
+     "uci\nposition fen\nposition fen 4k3/8/8/8/8/8/8/4K3 w -\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 x\n"
+     "position fen 4k3/8/8/8/8/8/4K3 w - - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K2 w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/4K3/ w - - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K30 w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w KX - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/4K3 w KK - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w - a1 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/4K3 w - e66 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - a 1\n",
+     HANDSHAKE + "info string position refused, bad FEN: a FEN has placement, side to move, castling and en-passant fields\n"
+                 "info string position refused, bad FEN: a FEN has placement, side to move, castling and en-passant fields\n"
+                 "info string position refused, bad FEN: more than six fields\n"
+                 "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
+                 "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
+                 "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
+                 "info string position refused, bad FEN: placement holds '0'\n"
+                 "info string position refused, bad FEN: side to move is x, not w or b\n"
+                 "info string position refused, bad FEN: castling field KX is not - or some of KQkq\n"
+                 "info string position refused, bad FEN: castling field KK is not - or some of KQkq\n"
+                 "info string position refused, bad FEN: en-passant field a1 is not - or a square of the third or sixth rank\n"
+                 "info string position refused, bad FEN: en-passant field e66 is not - or a square of the third or sixth rank\n"
+                 "info string position refused, bad FEN: move counters a 1 are not whole numbers\n"},
+    {"missing move counters are 0 and 1",
+     "uci\ndebug on\nposition fen 4k3/8/8/8/8/8/8/4K3 b - -\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - 7\n",
+     HANDSHAKE + "info string position 4k3/8/8/8/8/8/8/4K3 b - - 0 1\ninfo string position 4k3/8/8/8/8/8/8/4K3 w - - 7 1\n"},
+    // Each of these once was searched as if it were a position of a game.
+    {"positions that cannot arise in a game",
+     "uci\ndebug on\nposition startpos moves e2e4\n"
+     "position fen 8/8/8/8/8/8/8/K7 w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/K3K3 w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/PPPPPPPP/QQQQK3 w - - 0 1\n"
+     "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1\n"
+     "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1\n"
+     "position fen r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1\n"
+     "position fen r3k2r/8/8/8/8/8/8/R2K3R w Qkq - 0 1\n"
+     "position fen 1r2k2r/8/8/8/8/8/8/R3K2R b q - 0 1\n"
+     "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d3 0 1\n"
+     "position fen 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1\n"
+     "position fen 4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1\n"
+     "position fen 4k3/8/8/8/3Pp3/3B4/8/4K3 b - d3 0 1\n"
+     "go depth 1 searchmoves e7e5\n",
+     HANDSHAKE + "info string position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"
+                 "info string position refused, impossible position: Black has no king\n"
+                 "info string position refused, impossible position: White has 2 kings\n"
+                 "info string position refused, impossible position: White has more pieces than promotions of its pawns could give\n"
+                 "info string position refused, impossible position: a pawn on the first or eighth rank\n"
+                 "info string position refused, impossible position: a pawn on the first or eighth rank\n"
+                 "info string position refused, impossible position: Black is in check with White to move\n"
+                 "info string position refused, impossible position: castling right K without the king on e1 and the rook on h1\n"
+                 "info string position refused, impossible position: castling right Q without the king on e1 and the rook on a1\n"
+                 "info string position refused, impossible position: castling right q without the king on e8 and the rook on a8\n"
+                 "info string position refused, impossible position: en-passant square d3 is not on the sixth rank, with White to move\n"
+                 "info string position refused, impossible position: en-passant square d6 without a black pawn on d5 that could just have moved two squares\n"
+                 "info string position refused, impossible position: en-passant square d6 with d7 or d6 occupied\n"
+                 "info string position refused, impossible position: en-passant square d3 with d2 or d3 occupied\n"
+                 "info depth 1 pv e7e5\nbestmove e7e5\n"},
+    {"positions of a game are taken",
+     "uci\ndebug on\nposition fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1\nposition fen 4k3/8/8/8/8/8/8/4K2r w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/PPPPPP2/QQQ1K3 w - - 0 1\nposition fen r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1\n",
+     HANDSHAKE + "info string position 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1\n"
+                 "info string position 4k3/8/8/8/8/8/8/4K2r w - - 0 1\n"
+                 "info string position 4k3/8/8/8/8/8/PPPPPP2/QQQ1K3 w - - 0 1\n"
+                 "info string position r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1\n"},
     {"an illegal move keeps the position before the command",
      "uci\nposition startpos moves e2e4\nposition startpos moves e2e4 e7e5 e1e3 d7d5\n"
      "go depth 1 searchmoves e7e5\n",
