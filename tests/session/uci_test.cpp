@@ -27,6 +27,8 @@ const std::string HANDSHAKE =
     "option name Ponder type check default false\n"
     "option name OwnBook type check default true\n"
     "option name BookFile type string default <empty>\n"
+    "option name Move Overhead type spin default 30 min 0 max 5000\n"
+    "option name UCI_AnalyseMode type check default false\n"
     "uciok\n";
 
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -200,7 +202,9 @@ const std::vector<Script> scripts = {
     {"option values out of range or of the wrong kind",
      "uci\nsetoption name Hash value 0\nsetoption name Hash value 2049\nsetoption name Hash value abc\n"
      "setoption name Hash\nsetoption name Ponder value yes\nsetoption name NoSuch value 3\n"
-     "setoption Hash value 3\nsetoption\n",
+     "setoption Hash value 3\nsetoption\nsetoption name Move Overhead value -1\n"
+     "setoption name move overhead value 5001\nsetoption name Move Overhead value 3ms\n"
+     "setoption name UCI_AnalyseMode value 1\n",
      HANDSHAKE +
          "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
          "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
@@ -208,10 +212,15 @@ const std::vector<Script> scripts = {
          "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
          "info string option Ponder unchanged: Ponder takes true or false\n"
          "info string unknown option: NoSuch\ninfo string setoption needs a name\n"
-         "info string setoption needs a name\n"},
+         "info string setoption needs a name\n"
+         "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from 0 to 5000\n"
+         "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from 0 to 5000\n"
+         "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from 0 to 5000\n"
+         "info string option UCI_AnalyseMode unchanged: UCI_AnalyseMode takes true or false\n"},
     {"good option values are taken quietly, names in any case",
      "uci\nsetoption name Ponder value true\nsetoption name ponder value FALSE\nsetoption name clear hash\n"
-     "setoption name Clear Hash\nsetoption name HASH value 16\nisready\n",
+     "setoption name Clear Hash\nsetoption name HASH value 16\nsetoption name Move Overhead value 0\n"
+     "setoption name Move Overhead value 5000\nsetoption name uci_analysemode value true\nisready\n",
      HANDSHAKE + "readyok\n"},
     {"Hash sizes the table in whole powers of two of slots",
      "uci\ndebug on\nsetoption name Hash value 1\nsetoption name Hash value 25\nsetoption name Hash value 48\n"
@@ -413,6 +422,71 @@ TEST(Uci, ClockSearchesEndWithALegalBestmove)
         bestmove_of(r.out, AFTER_E4_E5);
         EXPECT_EQ(r.status, 0);
     }
+}
+
+// A side whose clock go leaves out has no time left: such a search once ran until stop.
+TEST(Uci, AClockLeftOutIsEmptyNotUnlimited)
+{
+    const char* gos[] = {
+        "go wtime 100 winc 0",
+        "go wtime 100000 winc 100000 movestogo 3",
+        "go movestogo 5",
+        "go binc 2000",
+    };
+    for (const char* go : gos) {
+        SCOPED_TRACE(go);
+        harness::Live_Garnock g;
+        g.send(std::string("uci\nposition startpos moves e2e4\n") + go + "\n");
+        ASSERT_TRUE(g.wait_for("bestmove", 30000)) << g.out;
+        g.send("quit\n");
+        bestmove_of(g.finish().out, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    }
+}
+
+// The clock's plan goes out as an info string with debug on, and nowhere else: standard error
+// once had three lines for every go with movestogo. Move Overhead is held back from the clock.
+TEST(Uci, TheClockIsReportedOnlyWhenDebugging)
+{
+    harness::Live_Garnock g;
+    g.send("uci\nposition startpos\ngo wtime 1000 btime 1000 winc 10 binc 10 movestogo 20\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 30000)) << g.out;
+    EXPECT_EQ(g.out.find("info string"), std::string::npos) << g.out;
+    size_t from = g.out.size();
+    g.send("debug on\nposition startpos\ngo wtime 1000 btime 1000 winc 10 binc 10 movestogo 20\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 30000, from)) << g.out;
+    from = g.out.size();
+    g.send("setoption name Move Overhead value 100\nposition startpos moves e2e4\ngo wtime 1000 btime 2000\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 30000, from)) << g.out;
+    g.send("quit\n");
+    harness::Result r = g.finish();
+    EXPECT_NE(r.out.find("info string position " + START_FEN + "\n"
+                         "info string time for this move: allotment 55 ms, limit 222 ms (clock 1000 ms, "
+                         "increment 10 ms, 20 moves to go, overhead 30 ms)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("info string time for this move: allotment 76 ms, limit 304 ms (clock 2000 ms, "
+                         "increment 0 ms, overhead 100 ms)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+// A forced move is answered after one iteration, however much time the clock has: it once
+// took the whole allotment.
+TEST(Uci, AForcedMoveIsPlayedAtOnce)
+{
+    const std::string fen = "7k/8/8/8/8/8/6q1/7K w - - 0 1";
+    harness::Live_Garnock g;
+    g.send("uci\ndebug on\nposition fen " + fen + "\ngo wtime 600000 btime 600000\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 30000)) << g.out;
+    g.send("quit\n");
+    harness::Result r = g.finish();
+    EXPECT_EQ(bestmove_of(r.out, fen), "h1g2");
+    EXPECT_EQ(count_of(r.out, "info depth"), 1) << r.out;
+    EXPECT_NE(r.out.find("info string time for this move: allotment 0 ms, limit 95995 ms (clock 600000 ms, "
+                         "increment 0 ms, overhead 30 ms, one legal move)\n"),
+              std::string::npos)
+        << r.out;
 }
 
 // The node budget holds the whole search: no iteration reports more nodes than it allows.
