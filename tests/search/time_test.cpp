@@ -373,36 +373,36 @@ TEST(ClockBudget, AnIterationStartsOnlyIfItCanEndWithinTheAllotment) {
     }
 }
 
-TEST(ClockBudget, NoAllotmentSearchesOneIteration) {
-    // A forced move, or a clock too short for more: the first iteration gives the move.
+// A search with no depth limit on the budget, which must still give a legal move.
+std::unique_ptr<Search_Engine> search_on_budget(const Time_Budget& budget, uint64_t check_interval) {
     Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     auto engine = make_engine();
-    engine->set_budget({0, 1000000});
+    engine->check_interval = check_interval;
+    engine->set_budget(budget);
     Move_Vector pv;
     testing::internal::CaptureStdout();
     engine->compute_pv(b, 256, pv);
     testing::internal::GetCapturedStdout();
+    EXPECT_GT(pv.count, 0);
+    if (pv.count > 0) {
+        EXPECT_TRUE(is_legal(b, pv[0]));
+    }
+    return engine;
+}
+
+TEST(ClockBudget, NoAllotmentSearchesOneIteration) {
+    // A forced move, or a clock too short for more: the first iteration gives the move.
+    auto engine = search_on_budget({0, 1000000}, CHECK_INTERVAL);
     EXPECT_FALSE(engine->interrupted);
     EXPECT_GT(engine->nodes_at_depth[1], 0u);
     EXPECT_EQ(engine->nodes_at_depth[2], 0u);
-    ASSERT_GT(pv.count, 0);
-    EXPECT_TRUE(is_legal(b, pv[0]));
 }
 
 TEST(ClockBudget, TheHardLimitEndsAnIterationInTheMiddle) {
-    // An allotment far off, so that only the hard limit can end a search with no depth limit.
-    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
-    auto engine = make_engine();
-    engine->check_interval = 1024;
-    engine->set_budget({1000000000, 50});
-    Move_Vector pv;
-    testing::internal::CaptureStdout();
-    engine->compute_pv(b, 256, pv);
-    testing::internal::GetCapturedStdout();
+    // An allotment far off, so that only the hard limit can end the search.
+    auto engine = search_on_budget({1000000000, 50}, 1024);
     EXPECT_TRUE(engine->interrupted);
     EXPECT_LT(now_ms() - engine->search_start, 60000) << "the search ran past its hard limit";
-    ASSERT_GT(pv.count, 0);
-    EXPECT_TRUE(is_legal(b, pv[0]));
 }
 
 }  // namespace

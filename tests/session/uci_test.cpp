@@ -388,6 +388,19 @@ std::string bestmove_of(const std::string& out, const std::string& fen)
 
 const std::string AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
 
+// A fresh program's output for the lines that lead up to one go, once its bestmove has come
+// (a failure when it does not come in time).
+harness::Result after_bestmove(const std::string& lines, int timeout_ms)
+{
+    harness::Live_Garnock g;
+    g.send(lines);
+    EXPECT_TRUE(g.wait_for("bestmove", timeout_ms)) << g.out;
+    g.send("quit\n");
+    harness::Result r = g.finish();
+    EXPECT_EQ(r.status, 0);
+    return r;
+}
+
 TEST(Uci, MovetimeEndsWithALegalBestmove)
 {
     harness::Live_Garnock g;
@@ -414,13 +427,8 @@ TEST(Uci, ClockSearchesEndWithALegalBestmove)
     };
     for (const char* go : gos) {
         SCOPED_TRACE(go);
-        harness::Live_Garnock g;
-        g.send(std::string("uci\nposition startpos moves e2e4 e7e5\n") + go + "\n");
-        ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out;
-        g.send("quit\n");
-        harness::Result r = g.finish();
-        bestmove_of(r.out, AFTER_E4_E5);
-        EXPECT_EQ(r.status, 0);
+        bestmove_of(after_bestmove(std::string("uci\nposition startpos moves e2e4 e7e5\n") + go + "\n", 120000).out,
+                    AFTER_E4_E5);
     }
 }
 
@@ -435,11 +443,8 @@ TEST(Uci, AClockLeftOutIsEmptyNotUnlimited)
     };
     for (const char* go : gos) {
         SCOPED_TRACE(go);
-        harness::Live_Garnock g;
-        g.send(std::string("uci\nposition startpos moves e2e4\n") + go + "\n");
-        ASSERT_TRUE(g.wait_for("bestmove", 30000)) << g.out;
-        g.send("quit\n");
-        bestmove_of(g.finish().out, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+        bestmove_of(after_bestmove(std::string("uci\nposition startpos moves e2e4\n") + go + "\n", 30000).out,
+                    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
     }
 }
 
@@ -476,11 +481,7 @@ TEST(Uci, TheClockIsReportedOnlyWhenDebugging)
 TEST(Uci, AForcedMoveIsPlayedAtOnce)
 {
     const std::string fen = "7k/8/8/8/8/8/6q1/7K w - - 0 1";
-    harness::Live_Garnock g;
-    g.send("uci\ndebug on\nposition fen " + fen + "\ngo wtime 600000 btime 600000\n");
-    ASSERT_TRUE(g.wait_for("bestmove", 30000)) << g.out;
-    g.send("quit\n");
-    harness::Result r = g.finish();
+    harness::Result r = after_bestmove("uci\ndebug on\nposition fen " + fen + "\ngo wtime 600000 btime 600000\n", 30000);
     EXPECT_EQ(bestmove_of(r.out, fen), "h1g2");
     EXPECT_EQ(count_of(r.out, "info depth"), 1) << r.out;
     EXPECT_NE(r.out.find("info string time for this move: allotment 0 ms, limit 95995 ms (clock 600000 ms, "
@@ -494,11 +495,7 @@ TEST(Uci, NodesLimitHoldsTheWholeSearch)
 {
     for (int budget : {1, 500, 5000, 40000}) {
         SCOPED_TRACE(budget);
-        harness::Live_Garnock g;
-        g.send("uci\nposition startpos\ngo nodes " + std::to_string(budget) + "\n");
-        ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out;
-        g.send("quit\n");
-        harness::Result r = g.finish();
+        harness::Result r = after_bestmove("uci\nposition startpos\ngo nodes " + std::to_string(budget) + "\n", 120000);
         bestmove_of(r.out, START_FEN);
         for (const Iteration& it : uci_iterations(r.out))
             EXPECT_LE(it.nodes, uint64_t(budget)) << it;
