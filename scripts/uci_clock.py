@@ -188,7 +188,9 @@ def run_games(args):
                   f"{min(clock.lowest):.0f} ms; longest move {max(clock.longest):.0f} ms")
         for err in errors:
             if err:
-                print(f"{spec:>9}: standard error was not empty:\n{err}")
+                lines = err.splitlines()
+                print(f"{spec:>9}: standard error was not empty ({len(lines)} lines), from:\n"
+                      + "\n".join(lines[:3]))
                 failed = True
     return failed
 

@@ -9,6 +9,7 @@ measurement, not a test: run it on a quiet machine.
 """
 import argparse
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -20,7 +21,7 @@ def main():
     ap.add_argument("--bin", default="build/release/garnock")
     ap.add_argument("--samples", type=int, default=50)
     ap.add_argument("--fen", default="")
-    ap.add_argument("--interval", type=float, default=0.1, help="seconds between two isready")
+    ap.add_argument("--interval", type=float, default=0.1, help="mean seconds between two isready")
     ap.add_argument("--idle", action="store_true", help="ask while the engine waits, not while it searches")
     args = ap.parse_args()
 
@@ -46,8 +47,11 @@ def main():
         send(("position fen " + args.fen if args.fen else "position startpos") + "\ngo infinite\n")
         read_until("info depth 5 ")
     delays = []
+    # Pauses of random length, so that the asking does not fall into step with an engine that
+    # looks for input at fixed times.
+    pauses = random.Random(1)
     for _ in range(args.samples):
-        time.sleep(args.interval)
+        time.sleep(args.interval * pauses.uniform(0.5, 1.5))
         start = time.perf_counter()
         send("isready\n")
         read_until("readyok")
