@@ -252,9 +252,9 @@ class Soak:
         else:
             base = self.odd_fen()
             head = "position fen " + base
-        reply = self.referee("legal " + base)
+        reply = self.referee("uci " + base)
         if not reply.startswith("moves"):
-            return head, None  # the engine refuses what the referee cannot read
+            return head, None  # a FEN out of form, or a position that cannot arise
         fen, moves = base, []
         for _ in range(self.rng.choice([0, 0, 1, 2, 4, 8, 16])):
             legal = self.legal(fen)

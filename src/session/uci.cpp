@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eval/eval.h"
+#include "notation/notation.h"
 #include "platform/platform.h"
 #include "session/session.h"
 
@@ -325,56 +326,6 @@ void set_debug(const Words& w, size_t at)
 }
 
 // --- position ---------------------------------------------------------------------------------
-
-bool is_number(const std::string& s)
-{
-    return !s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// Why the fields are not a FEN, or "" when they are one. The move counters may be left out,
-// and are then 0 and 1.
-std::string fen_form_fault(string_vector& f)
-{
-    if (f.size() < 4)
-        return "a FEN has placement, side to move, castling and en-passant fields";
-    if (f.size() > 6)
-        return "more than six fields";
-    int ranks = 1, squares = 0;
-    for (char c : f[0]) {
-        if (c == '/') {
-            if (squares != 8)
-                break;
-            ranks++;
-            squares = 0;
-        } else if (c >= '1' && c <= '8') {
-            squares += c - '0';
-        } else if (std::strchr("pnbrqkPNBRQK", c)) {
-            squares++;
-        } else {
-            return std::string("placement holds '") + c + "'";
-        }
-    }
-    if (ranks != 8 || squares != 8)
-        return "placement is not eight ranks of eight squares";
-    if (f[1] != "w" && f[1] != "b")
-        return "side to move is " + f[1] + ", not w or b";
-    const std::string& castling = f[2];
-    bool repeated = false;
-    for (char c : castling)
-        repeated = repeated || std::count(castling.begin(), castling.end(), c) > 1;
-    if (castling != "-" && (castling.find_first_not_of("KQkq") != std::string::npos || repeated))
-        return "castling field " + castling + " is not - or some of KQkq";
-    const std::string& ep = f[3];
-    if (ep != "-" && (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6')))
-        return "en-passant field " + ep + " is not - or a square of the third or sixth rank";
-    if (f.size() < 5)
-        f.push_back("0");
-    if (f.size() < 6)
-        f.push_back("1");
-    if (!is_number(f[4]) || !is_number(f[5]))
-        return "move counters " + f[4] + " " + f[5] + " are not whole numbers";
-    return "";
-}
 
 // position startpos|fen <fen> [moves <move> ...]: taken whole or not at all, so a bad FEN, a
 // position that cannot arise in a game or a bad move leaves the last good position (and its
