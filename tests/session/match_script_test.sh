@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that scripts/xboard_match.sh reports a faulty opponent: one very short game under the
 # real xboard per case. Exits 77 (skipped) when xboard, xvfb-run or fairymax is missing, so the
-# test never installs anything and never passes without playing.
+# test never installs anything and never passes without playing; under CI, whose set-up
+# installs them, a missing one fails the test instead.
 #
 #   match_script_test.sh CASE GARNOCK     CASE: illegal, forfeit, crash, disconnect, timeout, usage
 set -uo pipefail
@@ -23,7 +24,11 @@ fi
 
 for program in xboard xvfb-run fairymax; do
   if ! PATH=$PATH:/usr/games command -v "$program" >/dev/null; then
-    echo "SKIPPED: $program is not installed"
+    if [ -n "${CI:-}" ]; then
+      echo "FAIL: $program is not installed (CI must install it: bash scripts/setup.sh test)"
+      exit 1
+    fi
+    echo "SKIPPED: $program is not installed (bash scripts/setup.sh test installs it)"
     exit 77
   fi
 done
