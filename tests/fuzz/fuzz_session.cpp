@@ -69,40 +69,6 @@ std::vector<std::string> pieces(const std::vector<std::string>& lines) {
     return out;
 }
 
-// Every field of two boards, one by one: a byte comparison would also see the padding, which
-// a copy need not carry over.
-bool same_fields(const Board& a, const Board& b) {
-    const bitboard x[] = {a.white, a.black, a.pawns, a.rooks, a.knights, a.bishops, a.queens,
-                          a.kings, a.occupied, a.occupied_45, a.occupied_90, a.occupied_135};
-    const bitboard y[] = {b.white, b.black, b.pawns, b.rooks, b.knights, b.bishops, b.queens,
-                          b.kings, b.occupied, b.occupied_45, b.occupied_90, b.occupied_135};
-    for (size_t i = 0; i < sizeof x / sizeof x[0]; i++)
-        if (x[i] != y[i])
-            return false;
-    for (int c = 0; c < 2; c++) {
-        if (a.material[c] != b.material[c] || a.psq_sums[c].opening != b.psq_sums[c].opening ||
-            a.psq_sums[c].endgame != b.psq_sums[c].endgame)
-            return false;
-        for (int k = 0; k < 6; k++)
-            if (a.piece_counts[c][k] != b.piece_counts[c][k])
-                return false;
-        for (int f = 0; f < 8; f++)
-            if (a.pawn_file_counts[c][f] != b.pawn_file_counts[c][f])
-                return false;
-    }
-    return a.to_move == b.to_move && a.en_passant == b.en_passant &&
-           a.white_castled_kingside == b.white_castled_kingside &&
-           a.white_castled_queenside == b.white_castled_queenside &&
-           a.white_can_castle_queenside == b.white_can_castle_queenside &&
-           a.white_can_castle_kingside == b.white_can_castle_kingside &&
-           a.black_castled_kingside == b.black_castled_kingside &&
-           a.black_castled_queenside == b.black_castled_queenside &&
-           a.black_can_castle_queenside == b.black_can_castle_queenside &&
-           a.black_can_castle_kingside == b.black_can_castle_kingside &&
-           a.half_move_clock == b.half_move_clock && a.full_move_number == b.full_move_number &&
-           a.hash == b.hash && a.pawn_hash == b.pawn_hash;
-}
-
 // The game as the target follows it: the board and repetition table before each move played
 // since the last command that set the board.
 struct Played {
@@ -273,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     fuzz::fail("a takeback with too few moves behind it changed the game: " + line);
             } else {
                 const Played& back = game[game.size() - plies];
-                if (!same_fields(back.board, Session::board))
+                if (back.board != Session::board)
                     fuzz::fail("takeback did not restore " + back.board.to_fen() + ": " + Session::board.to_fen());
                 if (back.rt != e.rt) fuzz::fail("takeback did not restore the repetition table: " + line);
                 game.resize(game.size() - plies);

@@ -339,41 +339,6 @@ struct Takeback_Case {
     std::vector<std::string> takebacks;  // each "undo" takes one ply, each "remove" two
 };
 
-// Every field of two boards, one by one: a byte comparison would also see the padding, which
-// a copy need not carry over.
-bool same_fields(const Board& a, const Board& b)
-{
-    const bitboard x[] = {a.white, a.black, a.pawns, a.rooks, a.knights, a.bishops, a.queens,
-                          a.kings, a.occupied, a.occupied_45, a.occupied_90, a.occupied_135};
-    const bitboard y[] = {b.white, b.black, b.pawns, b.rooks, b.knights, b.bishops, b.queens,
-                          b.kings, b.occupied, b.occupied_45, b.occupied_90, b.occupied_135};
-    for (size_t i = 0; i < sizeof x / sizeof x[0]; i++)
-        if (x[i] != y[i])
-            return false;
-    for (int c = 0; c < 2; c++) {
-        if (a.material[c] != b.material[c] || a.psq_sums[c].opening != b.psq_sums[c].opening ||
-            a.psq_sums[c].endgame != b.psq_sums[c].endgame)
-            return false;
-        for (int k = 0; k < 6; k++)
-            if (a.piece_counts[c][k] != b.piece_counts[c][k])
-                return false;
-        for (int f = 0; f < 8; f++)
-            if (a.pawn_file_counts[c][f] != b.pawn_file_counts[c][f])
-                return false;
-    }
-    return a.to_move == b.to_move && a.en_passant == b.en_passant &&
-           a.white_castled_kingside == b.white_castled_kingside &&
-           a.white_castled_queenside == b.white_castled_queenside &&
-           a.white_can_castle_queenside == b.white_can_castle_queenside &&
-           a.white_can_castle_kingside == b.white_can_castle_kingside &&
-           a.black_castled_kingside == b.black_castled_kingside &&
-           a.black_castled_queenside == b.black_castled_queenside &&
-           a.black_can_castle_queenside == b.black_can_castle_queenside &&
-           a.black_can_castle_kingside == b.black_can_castle_kingside &&
-           a.half_move_clock == b.half_move_clock && a.full_move_number == b.full_move_number &&
-           a.hash == b.hash && a.pawn_hash == b.pawn_hash;
-}
-
 // Everything a takeback must restore, as it stood before each move.
 struct Snapshot {
     Board board;
@@ -387,7 +352,7 @@ void expect_restored(const Snapshot& s, const std::string& where)
     EXPECT_EQ(b.hash, s.board.hash) << where;
     EXPECT_EQ(b.pawn_hash, s.board.pawn_hash) << where;
     EXPECT_EQ(b.hash, b.compute_hash()) << where;
-    EXPECT_TRUE(same_fields(b, s.board)) << where << ": some other field differs";
+    EXPECT_TRUE(b == s.board) << where << ": some other field differs";
     EXPECT_TRUE(Session::engine->rt == s.rt) << where << ": the repetition table differs";
 }
 
