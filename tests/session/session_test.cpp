@@ -144,6 +144,58 @@ TEST_F(Session_Test, RefusedUserMoveLeavesBoardAndRepetitionTableUntouched)
     EXPECT_EQ(e.rt.size(), 1u);
 }
 
+// Bad text ends its command and nothing else: one error line, and the game, the engine's side,
+// its variation, the clock and the repetition table stand as they were. Each line fails only
+// after an earlier part of it would have changed something (a move played, a best-move check
+// run, which resets the engine and its clock).
+TEST_F(Session_Test, BadTextEndsItsCommandAndLeavesTheSessionAsItWas)
+{
+    const std::string e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -";
+    const struct {
+        std::string line;
+        const char* message;
+    } cases[] = {
+        {"setboard 8/8/x/8/8/8/8/K6k w - - 0 1", "Failure in to_kind"},
+        {"setboard 8/8/8/8/8/8/8/K7 w - - 0 1", "Bad position: each side needs a king"},
+        {"setboard", "Bad position: each side needs a king"},
+        {"apply Nf3 Nc6 Nxz9", "from_san: failed parsing Nxz9"},
+        {"apply Nf3 Xf6", "Failure in to_kind"},
+        {"epd " + e4_e5 + " bm Nf3 D10 5", "Bad format in D<digit> opcode"},
+        {"epd " + e4_e5 + " D1 29 bm Qxz9", "from_san: failed parsing Qxz9"},
+        {"epd " + e4_e5 + " D1 29 D2", "Bad operand in D<digit> opcode"},
+        {"epd 8/8 w", "EPD: a line needs four position fields"},
+    };
+    Search_Engine& e = *Session::engine;
+    ASSERT_TRUE(run("force"));
+    ASSERT_TRUE(run("usermove e2e4"));
+    ASSERT_TRUE(run("usermove e7e5"));
+    ASSERT_TRUE(run("st 7"));
+    Session::engine_color = WHITE;
+    Session::running = true;
+    Session::pv = variation(Session::board, {"g1f3", "b8c6"});
+    const Board board = Session::board;
+    const std::vector<Board> history = Session::history;
+    const Repetition_Map rt = e.rt;
+    const Time_Control tc = e.tc;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::fclose(Session::out);
+        Session::out = std::tmpfile();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(run(c.line + " \r"));
+        testing::internal::GetCapturedStderr();  // the SAN reader's own report
+        EXPECT_EQ(replies(), "Error (" + std::string(c.message) + "): " + c.line + "\n");
+        EXPECT_TRUE(Session::board == board);
+        EXPECT_TRUE(Session::history == history);
+        EXPECT_TRUE(e.rt == rt);
+        EXPECT_EQ(std::memcmp(&e.tc, &tc, sizeof tc), 0) << "the clock changed";
+        EXPECT_EQ(Session::engine_color, WHITE);
+        EXPECT_TRUE(Session::running);
+        ASSERT_EQ(Session::pv.count, 2);
+        EXPECT_EQ(Session::board.to_calg(Session::pv[0]), "g1f3");
+    }
+}
+
 TEST_F(Session_Test, UserMoveAppliesTheGeneratedFormOfAnEnPassantCapture)
 {
     Session::board = Board::from_fen(std::string("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"), false);
