@@ -156,12 +156,15 @@ engine_command() {
     *) echo "$1" ;;
   esac
 }
+# By the program's own name: in a clone named garnock every path holds that word.
 engine_label() {
-  case "$1" in
+  local program
+  program=$(basename "${1%% *}")
+  case "$program" in
     fairymax) echo Fairy-Max ;;
     phalanx) echo Phalanx ;;
     *garnock*) echo Garnock ;;
-    *) basename "${1%% *}" ;;
+    *) echo "$program" ;;
   esac
 }
 first_cmd=$(engine_command "$engine")

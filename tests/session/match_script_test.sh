@@ -35,9 +35,13 @@ done
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# In a clone named garnock every opponent's path holds the word; each side must still go by
+# its own program's name.
+mkdir "$out/garnock"
+cp "$engines/bad_mover.sh" "$out/garnock/"
 # opponent, time control, extra options, the kind of fault the summary must name
 case $case_name in
-  illegal) args=(--opponent "$engines/bad_mover.sh" --tc 40/0:10) kind="illegal move by bad_mover.sh" ;;
+  illegal) args=(--opponent "$out/garnock/bad_mover.sh" --tc 40/0:10) kind="illegal move by bad_mover.sh" ;;
   forfeit) args=(--opponent "$engines/sleeper.sh" --tc 40/0:03)
     kind="time forfeit, hang or crash on move by sleeper.sh" ;;
   disconnect) args=(--opponent "$engines/disconnector.sh" --tc 40/0:05)
