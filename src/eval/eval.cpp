@@ -87,7 +87,8 @@ constexpr Trap traps[2][4] = {
 
 }  // namespace
 
-Eval::Eval(const Board& board, Score a, Score be) : b(board), alpha(a), beta(be) {
+Eval::Eval(const Board& board, Score a, Score be, Pawn_Hash_Table& cache)
+    : b(board), alpha(a), beta(be), pawns(cache) {
     (void)alpha;
     (void)beta;
 }
@@ -208,7 +209,7 @@ int Eval::piece_square() const {
 Score Eval::score() {
     // The pawn term comes last; its slot is most likely far away in memory, so its fetch
     // starts now and runs while the other terms are computed.
-    __builtin_prefetch(&pawn_hash_table.entries[b.pawn_hash % Pawn_Hash_Table::size]);
+    __builtin_prefetch(&pawns.entries[b.pawn_hash % Pawn_Hash_Table::size]);
     fill_counts();
 
     bool white_lost = cannot_win(WHITE), black_lost = cannot_win(BLACK);

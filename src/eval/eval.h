@@ -8,9 +8,10 @@ struct Pawn_Hash_Entry {
     Score score;  // White's pawn score minus Black's
 };
 
-// One process-wide cache, zero-filled at start and never cleared. The slots live in static
-// storage, so the loader hands them over zeroed and there is no allocation that could fail
-// once the program runs.
+// A pawn-structure cache. The process-wide one, below, is zero-filled at start and never
+// cleared; its slots live in static storage, so the loader hands them over zeroed and there
+// is no allocation that could fail once the program runs. A search worker other than the
+// engine's main one allocates a cache of its own.
 struct Pawn_Hash_Table {
     static constexpr uint64_t size = 1048576;
     Pawn_Hash_Entry entries[size] = {};
@@ -24,6 +25,7 @@ struct Pawn_Hash_Table {
 extern Pawn_Hash_Table pawn_hash_table;
 
 // A short-lived value built for one call: Eval(b, alpha, beta).score(). It allocates nothing.
+// The pawn term goes through the given cache: a search worker passes its own.
 class Eval {
   public:
     static constexpr const int (&opening_piece_square_table)[6][64] = opening_psq_table;
@@ -40,8 +42,9 @@ class Eval {
     static constexpr bitboard light_squares = 0x55AA55AA55AA55AAull;
     static constexpr bitboard dark_squares = ~light_squares;
 
-    Eval(const Board& b, Score alpha, Score beta);
-    Eval(const Board&& b, Score alpha, Score beta) = delete;  // would outlive its board
+    Eval(const Board& b, Score alpha, Score beta, Pawn_Hash_Table& pawns = pawn_hash_table);
+    // would outlive its board
+    Eval(const Board&& b, Score alpha, Score beta, Pawn_Hash_Table& pawns = pawn_hash_table) = delete;
     Score score();
 
     // The pawn term: computed from scratch, and through the cache.
@@ -67,4 +70,5 @@ class Eval {
     int pawn_count[2] = {};
     int major_count[2] = {};
     int minor_count[2] = {};
+    Pawn_Hash_Table& pawns;
 };

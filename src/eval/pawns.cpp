@@ -71,7 +71,7 @@ int Eval::pawn_structure(Color c) const {
 }
 
 Score Eval::pawn_score() const {
-    Pawn_Hash_Table& t = pawn_hash_table;
+    Pawn_Hash_Table& t = pawns;
     const hash_t key = b.pawn_hash;
     Pawn_Hash_Entry& e = t.entries[key % Pawn_Hash_Table::size];
     if (e.key == key) {

@@ -24,15 +24,46 @@ namespace {
 
 }  // namespace
 
-Search_Engine::Search_Engine() {
+Search_Worker::Search_Worker(Search_Engine& e, Pawn_Hash_Table& shared_pawns)
+    : engine(e), is_main(true), tt(e.tt), tt_size(e.tt_size), pawns(shared_pawns) {
+    reset();
+}
+
+Search_Worker::Search_Worker(Search_Engine& e)
+    : engine(e), is_main(false), tt(e.tt), tt_size(e.tt_size), own_pawns(new Pawn_Hash_Table()),
+      pawns(*own_pawns) {
+    reset();
+}
+
+Search_Worker::~Search_Worker() = default;
+
+void Search_Worker::reset() {
+    clear_statistics();
+    age_ordering_tables(true);  // history, killers and mate killers cleared
+    std::memset(static_cast<void*>(current_line), 0, sizeof current_line);
+    path_length = 0;
+    root_best = NULL_MOVE;
+    root_best_score = 0;
+}
+
+void Search_Worker::clear_statistics() {
+    tt_hits = tt_misses = tt_writes = tt_collisions = 0;
+    nodes = qnodes = asp = dlt = ext = xft = fut = lmr = null = rzr = 0;
+    next_check = engine.check_interval;
+    std::memset(pv_hist, 0, sizeof pv_hist);
+    std::memset(qpv_hist, 0, sizeof qpv_hist);
+}
+
+// The table is declared before the main worker, so it exists when the worker takes its view
+// of it. Its slots are left unset here: reset() below zeroes them, their first touch, after
+// the advice.
+Search_Engine::Search_Engine() : tt(new TT_Entry[tt_size]), main_worker(*this, pawn_hash_table) {
     static_assert((1048576 & (1048576 - 1)) == 0);
     assert((tt_size & (tt_size - 1)) == 0);
-    // Left unset here: reset() below zeroes the table, its first touch, after the advice.
-    tt = new TT_Entry[tt_size];
     advise_large_pages(tt, tt_size * sizeof(TT_Entry));
     // The pawn cache is probed as randomly; its zero pages are untouched until the first search.
     advise_large_pages(pawn_hash_table.entries, sizeof pawn_hash_table.entries);
-    // Room for a long game plus the deepest search path, so pushes never rehash.
+    // Room for a long game, so pushes never rehash.
     rt.reserve(1024);
     reset();
 }
@@ -40,13 +71,9 @@ Search_Engine::Search_Engine() {
 Search_Engine::~Search_Engine() { delete[] tt; }
 
 void Search_Engine::clear_statistics() {
-    tt_hits = tt_misses = tt_writes = tt_collisions = 0;
-    nodes = qnodes = asp = dlt = ext = xft = fut = lmr = null = rzr = 0;
-    next_check = check_interval;
+    main_worker.clear_statistics();
     std::memset(nodes_at_depth, 0, sizeof nodes_at_depth);
     std::memset(time_at_depth, 0, sizeof time_at_depth);
-    std::memset(pv_hist, 0, sizeof pv_hist);
-    std::memset(qpv_hist, 0, sizeof qpv_hist);
 }
 
 void Search_Engine::reset() {
@@ -66,10 +93,7 @@ void Search_Engine::reset() {
     tt_clear();
     rt.clear();
 
-    age_ordering_tables(true);  // history, killers and mate killers cleared
-    std::memset(static_cast<void*>(current_line), 0, sizeof current_line);
-    root_best = NULL_MOVE;
-    root_best_score = 0;
+    main_worker.reset();
     limits = Search_Limits();
 }
 
@@ -85,7 +109,7 @@ Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv) {
 }
 
 Score Search_Engine::new_search(const Board& b, int depth, Move_Vector& pv) {
-    age_ordering_tables(link && link->ponder());
+    main_worker.age_ordering_tables(link && link->ponder());
 
     clear_statistics();
 
@@ -115,16 +139,15 @@ void Search_Engine::ponder_search(const Board& b) {
 
 Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vector& pv) {
     assert(max_depth >= 1 && max_depth <= 256);
-    // The interruption skips the pops of the frames it unwinds; the copy repairs that.
-    Repetition_Map saved = rt;
+    Search_Worker& w = main_worker;
     post_header(b);
 
     Score score = 0, guess = 0;
     bool mate_seen = false;
     Score best_mate = 0;
-    root_best = NULL_MOVE;
-    root_best_score = 0;
-    nodes = qnodes = 0;
+    w.root_best = NULL_MOVE;
+    w.root_best_score = 0;
+    w.nodes = w.qnodes = 0;
     nodes_before_iteration = 0;
 
     try {
@@ -140,19 +163,19 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
                 now_ms() + 2 * stretch >= deadline)
                 break;
             if (limits.nodes > 0 && pv.count > 0 &&
-                nodes_before_iteration + nodes + qnodes >= limits.nodes)
+                nodes_before_iteration + w.nodes + w.qnodes >= limits.nodes)
                 break;
-            nodes_before_iteration += nodes + qnodes;
-            nodes = 0;
-            qnodes = 0;
-            next_check = check_interval;
+            nodes_before_iteration += w.nodes + w.qnodes;
+            w.nodes = 0;
+            w.qnodes = 0;
+            w.next_check = check_interval;
             budget_check_point();
             iteration_start = now_ms();
             // The node count starts again, so the deadline check's stretch does too.
             last_check = iteration_start;
-            Score s = search_root(b, d, line, guess);
+            Score s = w.search_root(b, d, line, guess);
             pv = line;
-            nodes_at_depth[d] = nodes + qnodes;
+            nodes_at_depth[d] = w.nodes + w.qnodes;
             time_at_depth[d] = uint64_t(now_ms() - iteration_start);
 
             Score a = std::abs(s);
@@ -175,13 +198,13 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     if (pv.count == 0) {
         // Interrupted inside the first iteration: play the best root move seen so far, or
         // failing that the move the ordering rates first.
-        if (root_best != NULL_MOVE) {
-            pv.push(root_best);
-            score = root_best_score;
+        if (w.root_best != NULL_MOVE) {
+            pv.push(w.root_best);
+            score = w.root_best_score;
         } else {
             Move_Vector moves;
             b.gen_all(moves);
-            order_moves(b, 0, moves);
+            w.order_moves(b, 0, moves);
             for (int i = 0; i < moves.count; i++) {
                 Board child = b;
                 if (limits.allows(moves[i]) && child.apply(moves[i])) {
@@ -194,17 +217,19 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
 
     post_statistics();
     assert(pv.count > 0 || !has_legal_move(b));
-    rt = saved;
+    // The interruption skips the pops of the frames it unwinds.
+    w.path_length = 0;
     return score;
 }
 
-Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Score guess) {
+Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Score guess) {
     assert(pv.count == 0);
     nodes += 1;
     // Only a node budget can fall due this early: the count starts again every iteration.
     count_toward_check();
     // The aspiration search knows nothing of a root move filter, so a filtered root goes
     // straight to the full search of the moves it allows.
+    const Search_Limits& limits = engine.limits;
     const bool filtered = limits.root_moves.count > 0;
 
     if (!filtered) {
@@ -252,7 +277,7 @@ Score Search_Engine::search_root(const Board& b, int depth, Move_Vector& pv, Sco
     return best;
 }
 
-int Search_Engine::extension(const Board& b, const Move& m, int ply) {
+int Search_Worker::extension(const Board& b, const Move& m, int ply) {
     int e = 0;
     if (b.in_check(b.to_move)) e++;
     if (ply > 0 && current_line[ply - 1].is_capture() && m.to == current_line[ply - 1].to) e++;
@@ -267,7 +292,7 @@ void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
     for (int i = 0; i < pv.count; i++)
         if (!copy.apply(pv[i])) return;
     while (pv.count < length) {
-        Move m = tt_best_move(copy);
+        Move m = main_worker.tt_best_move(copy);
         if (m == NULL_MOVE || !copy.apply(m)) return;
         pv.push(m);
     }

@@ -148,7 +148,7 @@ struct Exchange {
 
 }  // namespace
 
-Score Search_Engine::see_inner(const Board& b, const Move& m) const {
+Score Search_Worker::see_inner(const Board& b, const Move& m) const {
     // The captures are played out as a list of gains and folded back from the last one: each
     // side stops the exchange where going on would lose. A side whose king has been taken
     // ends it, with a score that the fold turns into nothing.
@@ -189,13 +189,13 @@ Score Search_Engine::see_inner(const Board& b, const Move& m) const {
     return v;
 }
 
-void Search_Engine::order_moves(const Board& b, int ply, Move_Vector& moves) {
+void Search_Worker::order_moves(const Board& b, int ply, Move_Vector& moves) {
     Sort_Key keys[256];
     key_moves(b, ply, moves, keys);
     for (int i = 0; i + 1 < moves.count; i++) pick_best(moves, keys, i);
 }
 
-void Search_Engine::key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* sort_keys) {
+void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* sort_keys) {
     int count = moves.count;
     if (count == 0) return;
     int32 keys[256];
@@ -264,7 +264,7 @@ void Search_Engine::key_moves(const Board& b, int ply, const Move_Vector& moves,
     for (int i = 0; i < count; i++) sort_keys[i] = sort_key(keys[i], i);
 }
 
-void Search_Engine::collect_fail_high(int ply, const Move& m, Score score, int depth) {
+void Search_Worker::collect_fail_high(int ply, const Move& m, Score score, int depth) {
     if (depth <= 0) return;
     assert(ply >= 0 && ply < 256);
     if (score > MATE_THRESHOLD && m != mate_killers[ply]) {
@@ -277,7 +277,7 @@ void Search_Engine::collect_fail_high(int ply, const Move& m, Score score, int d
     killers[ply] = m;
 }
 
-void Search_Engine::update_history(int depth, int ply, const Move& m, Score score) {
+void Search_Worker::update_history(int depth, int ply, const Move& m, Score score) {
     uint64_t& h = history[m.from][m.to];
     h = add_saturating(h, reward(depth));
     history_max = std::max(history_max, h);
@@ -290,7 +290,7 @@ void Search_Engine::update_history(int depth, int ply, const Move& m, Score scor
     }
 }
 
-void Search_Engine::age_ordering_tables(bool clear) {
+void Search_Worker::age_ordering_tables(bool clear) {
     if (clear) {
         std::memset(history, 0, sizeof history);
         std::memset(mate_history, 0, sizeof mate_history);

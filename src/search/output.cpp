@@ -79,11 +79,12 @@ void Search_Engine::post_header(const Board& b) {
 void Search_Engine::post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv) {
     if (output_mode() == OUTPUT_UCI) {
         write_uci_info(std::cout, b, depth, score, now_ms() - search_start,
-                       nodes_before_iteration + nodes + qnodes, pv);
+                       nodes_before_iteration + main_worker.nodes + main_worker.qnodes, pv);
         return;
     }
     double seconds = double(now_ms() - iteration_start) * 0.001;
-    write_thinking(std::cout, b, depth, score, seconds, nodes, qnodes, pv, output_mode());
+    write_thinking(std::cout, b, depth, score, seconds, main_worker.nodes, main_worker.qnodes, pv,
+                   output_mode());
 }
 
 void Search_Engine::post_statistics() {
@@ -91,26 +92,27 @@ void Search_Engine::post_statistics() {
 }
 
 void Search_Engine::write_statistics(std::ostream& os) const {
+    const Search_Worker& w = main_worker;
     os << std::endl;
-    write_histogram(os, "pv hist: ", pv_hist);
-    write_histogram(os, "qpv hist: ", qpv_hist);
+    write_histogram(os, "pv hist: ", w.pv_hist);
+    write_histogram(os, "qpv hist: ", w.qpv_hist);
 
-    const Pawn_Hash_Table& ph = pawn_hash_table;
+    const Pawn_Hash_Table& ph = w.pawns;
     os << std::fixed << std::setprecision(2);
-    os << "tt hit rate " << percent(double(tt_hits), double(tt_hits) + double(tt_misses)) << "%, "
-       << "coll rate " << percent(double(tt_collisions), double(tt_writes)) << "%, "
+    os << "tt hit rate " << percent(double(w.tt_hits), double(w.tt_hits) + double(w.tt_misses)) << "%, "
+       << "coll rate " << percent(double(w.tt_collisions), double(w.tt_writes)) << "%, "
        << "ph hit " << percent(double(ph.hits), double(ph.hits) + double(ph.misses)) << "%, "
        << "ph coll " << percent(double(ph.collisions), double(ph.stores)) << "%, "
-       << "asp: " << asp << std::endl;
-    os << "null: " << null << ", ext: " << ext << " rzr: " << rzr << ", fut: " << fut
-       << ", xft: " << xft << ", lmr: " << lmr << std::endl;
+       << "asp: " << w.asp << std::endl;
+    os << "null: " << w.null << ", ext: " << w.ext << " rzr: " << w.rzr << ", fut: " << w.fut
+       << ", xft: " << w.xft << ", lmr: " << w.lmr << std::endl;
 
     double node_sum = 0, time_sum = 0;
     for (int d = 0; d < 257; d++) {
         node_sum += double(nodes_at_depth[d]);
         time_sum += double(time_at_depth[d]);
     }
-    os << "dlt: " << dlt;
+    os << "dlt: " << w.dlt;
     if (time_sum != 0)
         os << ", " << node_sum / time_sum << " knps.";
     else

@@ -1,4 +1,5 @@
-// The repetition table: how often each position occurred in the game and on the search path.
+// The repetition table: how often each position occurred in the game, and in the game and on
+// a worker's search path together.
 #include <cassert>
 
 #include "search/search.h"
@@ -17,6 +18,12 @@ void Search_Engine::rt_pop(const Board& b) {
 int Search_Engine::rt_count(const Board& b) const {
     auto it = rt.find(b.hash);
     return it == rt.end() ? 0 : it->second;
+}
+
+int Search_Worker::rt_count(const Board& b) const {
+    int n = engine.rt_count(b);
+    for (int i = 0; i < path_length; i++) n += path[i] == b.hash;
+    return n;
 }
 
 bool Search_Engine::is_triple_rep(const Board& b) const {

@@ -8,11 +8,22 @@
 
 namespace {
 
+// One and two plies from the horizon, a quiet move whose material estimate lies this far
+// below alpha is not searched; three plies from it, such a shortfall lowers the node to two.
+constexpr Score FUTILITY_MARGIN = 300;
+constexpr Score EXTENDED_FUTILITY_MARGIN = 500;
+constexpr Score RAZOR_MARGIN = 1075;
+// A queen: a quiescence node this far below alpha cannot come back with one capture.
+constexpr Score DELTA_MARGIN = 975;
+// What a quiet promotion to a queen adds to its quiescence ordering key: the pawn it replaces
+// becomes a queen.
+constexpr int32 QUEEN_PROMOTION_GAIN = 875;
+
 void bump_histogram(uint64_t (&hist)[10], int index) { hist[std::min(index, 9)] += 1; }
 
 }  // namespace
 
-Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
+Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
                                         Score alpha, Score beta, bool allow_null) {
     assert(pv.count == 0);
     nodes += 1;
@@ -47,7 +58,7 @@ Score Search_Engine::search_with_memory(const Board& b, int depth, int ply, Move
     return s;
 }
 
-Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
+Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
                             Score beta, bool allow_null) {
     assert(pv.count == 0);
     const Color us = b.to_move;
@@ -115,17 +126,17 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
             if (m.is_capture()) see = see_inner(b, m);
             Score est = see + balance;
             if (depth == 1) {
-                if (est + 300 < alpha) {
+                if (est + FUTILITY_MARGIN < alpha) {
                     fut += 1;
                     continue;
                 }
             } else if (depth == 2) {
-                if (est + 500 < alpha) {
+                if (est + EXTENDED_FUTILITY_MARGIN < alpha) {
                     xft += 1;
                     continue;
                 }
             } else if (depth == 3) {
-                if (est + 1075 <= alpha) {
+                if (est + RAZOR_MARGIN <= alpha) {
                     rzr += 1;
                     depth = 2;
                 }
@@ -174,12 +185,12 @@ Score Search_Engine::search(const Board& b, int depth, int ply, Move_Vector& pv,
     return alpha;
 }
 
-Score Search_Engine::quiescence(const Board& b, Score alpha, Score beta) {
+Score Search_Worker::quiescence(const Board& b, Score alpha, Score beta) {
     qnodes += 1;
     count_toward_check();
 
-    Score e = Eval(b, alpha, beta).score();
-    if (e + 975 < alpha) {
+    Score e = Eval(b, alpha, beta, pawns).score();
+    if (e + DELTA_MARGIN < alpha) {
         dlt += 1;
         return alpha;
     }
@@ -203,7 +214,7 @@ Score Search_Engine::quiescence(const Board& b, Score alpha, Score beta) {
         } else {
             key = 0;
         }
-        if (!m.is_capture() && m.get_promote() == QUEEN) key += 875;
+        if (!m.is_capture() && m.get_promote() == QUEEN) key += QUEEN_PROMOTION_GAIN;
         keys[i] = sort_key(key, i);
     }
 

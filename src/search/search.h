@@ -1,11 +1,12 @@
-// The one search engine: transposition and repetition tables, time control, move ordering,
-// alpha-beta with quiescence, the iterative-deepening driver and its thinking output.
+// The one search engine and the workers its searches run on: transposition and repetition
+// tables, time control, move ordering, alpha-beta with quiescence, the iterative-deepening
+// driver and its thinking output.
 #pragma once
 
+#include <cassert>
 #include <cstdio>
-#include <functional>
 #include <iosfwd>
-#include <new>
+#include <memory>
 #include <utility>
 
 #include <boost/functional/hash.hpp>
@@ -54,48 +55,9 @@ struct Time_Control {
     int32 moves_remaining;
 };
 
-// Single-object allocations come from a free list that only ever grows, so the push and pop
-// of every search node reuse the same few map nodes instead of reaching the heap.
-template <class T>
-struct Pool_Allocator {
-    typedef T value_type;
-    Pool_Allocator() = default;
-    template <class U>
-    Pool_Allocator(const Pool_Allocator<U>&) {}
-
-    T* allocate(std::size_t n) {
-        if (n == 1 && free_list) {
-            Free* f = free_list;
-            free_list = f->next;
-            return reinterpret_cast<T*>(f);
-        }
-        std::size_t size = n == 1 && sizeof(T) < sizeof(Free) ? sizeof(Free) : n * sizeof(T);
-        return static_cast<T*>(::operator new(size));
-    }
-    void deallocate(T* p, std::size_t n) {
-        if (n != 1) {
-            ::operator delete(p);
-            return;
-        }
-        Free* f = reinterpret_cast<Free*>(p);
-        f->next = free_list;
-        free_list = f;
-    }
-    template <class U>
-    bool operator==(const Pool_Allocator<U>&) const { return true; }
-    template <class U>
-    bool operator!=(const Pool_Allocator<U>&) const { return false; }
-
-  private:
-    struct Free {
-        Free* next;
-    };
-    static inline Free* free_list = nullptr;
-};
-
-typedef boost::unordered_map<hash_t, int32, boost::hash<hash_t>, std::equal_to<hash_t>,
-                             Pool_Allocator<std::pair<const hash_t, int32>>>
-    Repetition_Map;
+// The positions of the game so far, each with its number of occurrences. The search keeps
+// its own path apart (Search_Worker), so this map changes only between searches.
+typedef boost::unordered_map<hash_t, int32, boost::hash<hash_t>> Repetition_Map;
 
 // An ordering key joined with the move's place in the list: the highest key comes first and,
 // among equal keys, the move generated first, so that taking the best one at a time gives
@@ -154,6 +116,131 @@ struct Search_Limits {
     }
 };
 
+struct Pawn_Hash_Table;
+
+// Who owns what in a search. The transposition table is the engine's: it alone allocates,
+// resizes and clears it, and every worker reads and writes its slots. Everything else a
+// search writes belongs to one worker: the ordering tables, the path for the repetition
+// test, the counters, the best root move so far and the pawn cache it evaluates with. Of the
+// engine a worker only reads the rest (the game's positions, the search limits), which do
+// not change while it searches, and it writes nothing static. The engine's main worker is
+// the one the session's searches run on. It evaluates with the process-wide pawn cache, kept
+// exactly as the program has always kept it (its entries depend on more than the pawns), and
+// it alone hands control to the engine every 65,536 nodes, where the clock, the input and
+// the node budget are looked at.
+class Search_Worker {
+  public:
+    // The main worker, evaluating with the process-wide pawn cache.
+    Search_Worker(Search_Engine& engine, Pawn_Hash_Table& pawns);
+    // Another worker: a pawn cache of its own, and no say in when the search ends.
+    explicit Search_Worker(Search_Engine& engine);
+    ~Search_Worker();
+    Search_Worker(const Search_Worker&) = delete;
+    Search_Worker& operator=(const Search_Worker&) = delete;
+
+    // Back to the state of a new engine: ordering tables, path and root move cleared.
+    void reset();
+    void clear_statistics();
+
+    // The search's repetition table: the game's positions (the engine's map, only read
+    // here) and this worker's path, the node being searched included. The path is a stack
+    // of keys, so a node's push and pop touch no map and allocate nothing.
+    void rt_push(const Board& b) {
+        assert(path_length < MAX_PATH);
+        path[path_length++] = b.hash;
+    }
+    void rt_pop(const Board& b) {
+        assert(path_length > 0 && path[path_length - 1] == b.hash);
+        (void)b;
+        path_length--;
+    }
+    int rt_count(const Board& b) const;
+
+    // The interruption check, counted after each node: every multiple of the interval is
+    // checked once. The full-width and quiescence counts take turns, so a test for an exact
+    // multiple in one of them alone would skip some and see others twice, and the clock
+    // would go unread for twice the interval.
+    void count_toward_check() {
+        if (nodes + qnodes >= next_check) reach_check();
+    }
+    void reach_check();
+
+    // The shared transposition table, through this worker's view of it.
+    void bind_table(TT_Entry* slots, uint64_t size) {
+        tt = slots;
+        tt_size = size;
+    }
+    TT_Entry& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
+    // The slot's entry when it holds b, else nullptr; counts a hit or a miss.
+    const TT_Entry* tt_probe(const Board& b);
+    Move tt_best_move(const Board& b);
+    void tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv, Score score,
+                   int32 alpha, int32 beta);
+    void tt_store_root(const Board& b, int depth, const Move& m, Score score);
+
+    // Exchange evaluation and ordering
+    Score see_inner(const Board& b, const Move& m) const;
+    void order_moves(const Board& b, int ply, Move_Vector& moves);
+    // The ordering keys of order_moves, one per move, as Sort_Key values; the search takes
+    // its moves one at a time with pick_best, in the order order_moves would give them.
+    void key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* keys);
+    void collect_fail_high(int ply, const Move& m, Score score, int depth);
+    void update_history(int depth, int ply, const Move& m, Score score);
+    // Start-of-search treatment of the ordering tables: cleared when pondering, else aged.
+    void age_ordering_tables(bool clear);
+
+    // The search itself: one iteration at the root and the tree below it.
+    Score search_root(const Board& b, int depth, Move_Vector& pv, Score guess);
+    int extension(const Board& b, const Move& m, int ply);
+    Score search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
+                             Score beta, bool allow_null);
+    Score search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,
+                 bool allow_null);
+    Score quiescence(const Board& b, Score alpha, Score beta);
+
+    Search_Engine& engine;
+    const bool is_main;  // the worker that answers to the clock, the input and the budget
+
+    // The shared table's slots, as the engine last allocated them.
+    TT_Entry* tt = nullptr;
+    uint64_t tt_size = 0;
+
+    // Statistics of this worker's search. The full-width and quiescence counts restart
+    // every iteration.
+    uint64_t tt_hits = 0, tt_misses = 0, tt_writes = 0, tt_collisions = 0;
+    uint64_t nodes = 0, qnodes = 0;
+    uint64_t pv_hist[10] = {};
+    uint64_t qpv_hist[10] = {};
+    uint64_t asp = 0, dlt = 0, ext = 0, xft = 0, fut = 0, lmr = 0, null = 0, rzr = 0;
+    // The node count (nodes + qnodes) of the iteration's next check.
+    uint64_t next_check = CHECK_INTERVAL;
+
+    // The path: at most a real and a null-move node per ply, and the ply is capped.
+    static constexpr int MAX_PATH = 2 * MAX_SEARCH_PLY + 8;
+    int path_length = 0;
+    hash_t path[MAX_PATH];
+
+    // Move ordering
+    Move current_line[256];
+    uint64_t history[64][64];
+    uint64_t history_max = 0;
+    uint64_t mate_history[64][64];
+    uint64_t mate_history_max = 0;
+    Move killers[256];
+    Move killers2[256];
+    Move mate_killers[256];
+
+    // The best root move of the iteration in progress, kept so that an interruption before
+    // the first iteration completes still leaves a move to play.
+    Move root_best = NULL_MOVE;
+    Score root_best_score = 0;
+
+    // The pawn cache this worker evaluates with, and the one it owns when it does not use
+    // the process-wide one.
+    std::unique_ptr<Pawn_Hash_Table> own_pawns;
+    Pawn_Hash_Table& pawns;
+};
+
 class Search_Engine {
   public:
     Search_Engine();
@@ -169,7 +256,7 @@ class Search_Engine {
     Score compute_pv(const Board& b, int depth, Move_Vector& pv);
     void ponder_search(const Board& b);
 
-    // Repetition table
+    // The game's repetition table
     void rt_push(const Board& b);
     void rt_pop(const Board& b);
     int rt_count(const Board& b) const;
@@ -189,57 +276,24 @@ class Search_Engine {
     // A fixed time per move is a limit never to pass, so only then does the search stop
     // short of its deadline; a share of a clock is spent up to the deadline.
     bool fixed_time_search() const { return tc.mode == EXACT || tc.fixed_time >= 0; }
-    // What the search calls every 65,536 nodes: the session's check, or the deadline alone;
-    // with a node budget also at the node where the budget runs out.
+    // What the main worker calls every 65,536 nodes: the session's check, or the deadline
+    // alone; with a node budget also at the node where the budget runs out.
     void check_interrupt();
     // With a node budget, moves the next check back to the node where the budget runs out,
     // so that the limit costs nothing per node.
     void budget_check_point();
-    // Called after each node is counted. Every multiple of the interval is checked once:
-    // the full-width and quiescence counts take turns, so a test for an exact multiple in
-    // one of them alone would skip some and see others twice, and the clock would go unread
-    // for twice the interval.
-    void count_toward_check() {
-        if (nodes + qnodes < next_check) return;
-        next_check = (nodes + qnodes) / check_interval * check_interval + check_interval;
-        check_interrupt();
-    }
 
-    // Transposition table
+    // Transposition table: owned here, searched by the workers.
     TT_Entry& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
-    // The slot's entry when it holds b, else nullptr; counts a hit or a miss.
-    const TT_Entry* tt_probe(const Board& b);
-    Move tt_best_move(const Board& b);
     // A new, empty table of `slots` entries (a power of two); false, and the old table kept,
     // when the memory is not there.
     bool tt_resize(uint64_t slots);
     void tt_clear();
-    void tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv, Score score,
-                   int32 alpha, int32 beta);
-    void tt_store_root(const Board& b, int depth, const Move& m, Score score);
 
-    // Exchange evaluation and ordering
-    Score see_inner(const Board& b, const Move& m) const;
-    void order_moves(const Board& b, int ply, Move_Vector& moves);
-    // The ordering keys of order_moves, one per move, as Sort_Key values; the search takes
-    // its moves one at a time with pick_best, in the order order_moves would give them.
-    void key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* keys);
-    void collect_fail_high(int ply, const Move& m, Score score, int depth);
-    void update_history(int depth, int ply, const Move& m, Score score);
-    // Start-of-search treatment of the ordering tables: cleared when pondering, else aged.
-    void age_ordering_tables(bool clear);
-
-    // The search itself
+    // The driver
     Score new_search(const Board& b, int depth, Move_Vector& pv);
     Score iterative_deepening(const Board& b, int max_depth, Move_Vector& pv);
-    Score search_root(const Board& b, int depth, Move_Vector& pv, Score guess);
-    int extension(const Board& b, const Move& m, int ply);
     void extend_pv(const Board& b, Move_Vector& pv, int length);
-    Score search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
-                             Score beta, bool allow_null);
-    Score search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,
-                 bool allow_null);
-    Score quiescence(const Board& b, Score alpha, Score beta);
 
     // Thinking output
     Output_Mode output_mode() const { return link ? link->output_mode() : OUTPUT_CONSOLE; }
@@ -251,9 +305,8 @@ class Search_Engine {
     // Transposition table
     uint64_t tt_size = 1048576;  // a power of two, so the slot is a mask of the hash
     TT_Entry* tt = nullptr;
-    uint64_t tt_hits = 0, tt_misses = 0, tt_writes = 0, tt_collisions = 0;
 
-    // Repetition table
+    // Repetition table: the game's positions
     Repetition_Map rt;
 
     // Ponder result
@@ -276,37 +329,19 @@ class Search_Engine {
     // Nodes between two checks. A front end that expects answers while the engine thinks
     // (UCI's isready) gets a shorter stretch; the search itself is the same.
     uint64_t check_interval = CHECK_INTERVAL;
-    // The node count (nodes + qnodes) of the iteration's next check.
-    uint64_t next_check = CHECK_INTERVAL;
     // Limits of the next search, set by the front end that starts it.
     Search_Limits limits;
     // The nodes of this search's completed iterations, before the current one.
     uint64_t nodes_before_iteration = 0;
 
-    // Statistics. Iterations are numbered from 1 up to 256, so the per-iteration arrays
-    // carry a slot for each of them.
+    // Statistics of the driver. Iterations are numbered from 1 up to 256, so the
+    // per-iteration arrays carry a slot for each of them.
     int64_t iteration_start = 0;
-    uint64_t nodes = 0, qnodes = 0;
     uint64_t nodes_at_depth[257] = {};
     uint64_t time_at_depth[257] = {};
-    uint64_t pv_hist[10] = {};
-    uint64_t qpv_hist[10] = {};
-    uint64_t asp = 0, dlt = 0, ext = 0, xft = 0, fut = 0, lmr = 0, null = 0, rzr = 0;
 
-    // Move ordering
-    Move current_line[256];
-    uint64_t history[64][64];
-    uint64_t history_max = 0;
-    uint64_t mate_history[64][64];
-    uint64_t mate_history_max = 0;
-    Move killers[256];
-    Move killers2[256];
-    Move mate_killers[256];
-
-    // The best root move of the iteration in progress, kept so that an interruption before
-    // the first iteration completes still leaves a move to play.
-    Move root_best = NULL_MOVE;
-    Score root_best_score = 0;
+    // The worker the session's searches run on.
+    Search_Worker main_worker;
 };
 
 void apply_fast_capture(Board& b, const Move& m);

@@ -73,16 +73,23 @@ void Search_Engine::check_deadline() {
     }
 }
 
+void Search_Worker::reach_check() {
+    const uint64_t interval = engine.check_interval;
+    next_check = (nodes + qnodes) / interval * interval + interval;
+    if (is_main) engine.check_interrupt();
+}
+
 void Search_Engine::budget_check_point() {
     if (limits.nodes == 0) return;
-    const uint64_t used = nodes_before_iteration + nodes + qnodes;
+    Search_Worker& w = main_worker;
+    const uint64_t used = nodes_before_iteration + w.nodes + w.qnodes;
     const uint64_t left = limits.nodes > used ? limits.nodes - used : 0;
-    next_check = std::min(next_check, nodes + qnodes + left);
+    w.next_check = std::min(w.next_check, w.nodes + w.qnodes + left);
 }
 
 void Search_Engine::check_interrupt() {
     if (limits.nodes > 0) {
-        if (nodes_before_iteration + nodes + qnodes >= limits.nodes) {
+        if (nodes_before_iteration + main_worker.nodes + main_worker.qnodes >= limits.nodes) {
             interrupted = true;
             throw 1;
         }

@@ -20,7 +20,7 @@ Score tt_score_from_table(Score t, int ply) {
     return t;
 }
 
-const TT_Entry* Search_Engine::tt_probe(const Board& b) {
+const TT_Entry* Search_Worker::tt_probe(const Board& b) {
     const TT_Entry& e = tt_slot(b);
     if (e.key == b.hash && e.type != TT_EMPTY) {
         tt_hits++;
@@ -30,12 +30,12 @@ const TT_Entry* Search_Engine::tt_probe(const Board& b) {
     return nullptr;
 }
 
-Move Search_Engine::tt_best_move(const Board& b) {
+Move Search_Worker::tt_best_move(const Board& b) {
     const TT_Entry* e = tt_probe(b);
     return e ? e->move : NULL_MOVE;
 }
 
-void Search_Engine::tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv,
+void Search_Worker::tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv,
                               Score score, int32 alpha, int32 beta) {
     assert(alpha <= beta);
     TT_Entry& e = tt_slot(b);
@@ -50,7 +50,7 @@ void Search_Engine::tt_update(const Board& b, int32 depth, int32 ply, const Move
     e.type = type;
 }
 
-void Search_Engine::tt_store_root(const Board& b, int depth, const Move& m, Score score) {
+void Search_Worker::tt_store_root(const Board& b, int depth, const Move& m, Score score) {
     TT_Entry& e = tt_slot(b);
     tt_writes++;
     if (e.key != 0 && e.key != b.hash) tt_collisions++;
@@ -71,6 +71,7 @@ bool Search_Engine::tt_resize(uint64_t slots) {
     delete[] tt;
     tt = fresh;
     tt_size = slots;
+    main_worker.bind_table(tt, tt_size);  // the workers search the new slots from now on
     return true;
 }
 

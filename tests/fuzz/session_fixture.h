@@ -20,10 +20,7 @@ inline void start_session() {
         start_up();
         Session::init();
         // A small table keeps the per-input reset cheap; indexing masks by the size.
-        Search_Engine& e = *Session::engine;
-        delete[] e.tt;
-        e.tt_size = 1 << 12;
-        e.tt = new TT_Entry[e.tt_size]();
+        Session::engine->tt_resize(1 << 12);
         // Replies go nowhere; the search's input probe looks at a pipe that never has a line,
         // so only the deadline and the depth limit end a search.
         Session::out = fopen("/dev/null", "w");

@@ -36,7 +36,7 @@ TEST(Allocation, SearchDoesNotAllocatePerNode) {
     }
     Move_Vector pv;
     testing::internal::CaptureStdout();
-    engine->compute_pv(b, 4, pv);  // warms the repetition map's node pool
+    engine->compute_pv(b, 4, pv);  // once, so that what a first search sets up is behind us
     unsigned long before = allocations;
     engine->compute_pv(b, 7, pv);
     unsigned long used = allocations - before;

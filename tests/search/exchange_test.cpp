@@ -26,7 +26,7 @@ int compare_every_capture(const Search_Engine& engine, const Board& b) {
         const Move& m = moves.moves[i];
         if (!m.is_capture()) continue;
         Board copy = b;
-        EXPECT_EQ(engine.see_inner(b, m), exchange_by_definition(copy, m)) << b.to_fen() << " " << coord_text(m);
+        EXPECT_EQ(engine.main_worker.see_inner(b, m), exchange_by_definition(copy, m)) << b.to_fen() << " " << coord_text(m);
         compared++;
     }
     return compared;

@@ -58,14 +58,14 @@ TEST(RepetitionTable, RepeatedPositionScoresADraw) {
     Board b = board_from("4k3/pppp4/8/8/8/8/PPPP4/3QK3 w - - 0 1");
     auto engine = make_engine();
     Move_Vector pv;
-    Score fresh = engine->search_with_memory(b, 2, 0, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
+    Score fresh = engine->main_worker.search_with_memory(b, 2, 0, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
     EXPECT_GT(fresh, 500);
 
     // Once in the game and once on the path.
     engine->reset();
     engine->rt_push(b);
     pv.clear();
-    Score again = engine->search_with_memory(b, 2, 0, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
+    Score again = engine->main_worker.search_with_memory(b, 2, 0, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
     EXPECT_EQ(again, 0);
     EXPECT_EQ(pv.count, 0);
     EXPECT_EQ(engine->rt_count(b), 1);  // the search popped what it pushed
@@ -80,7 +80,7 @@ TEST(RepetitionTable, RootSeenInTheGameLeavesTheChoiceToTheFullRootSearch) {
     testing::internal::CaptureStdout();
     engine->compute_pv(b, 6, pv);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(engine->asp, 0u);
+    EXPECT_EQ(engine->main_worker.asp, 0u);
     ASSERT_GT(pv.count, 0);
     EXPECT_TRUE(is_legal(b, pv[0]));
     EXPECT_EQ(engine->rt_count(b), 1);
@@ -93,7 +93,7 @@ TEST(RepetitionTable, RootSeenInTheGameLeavesTheChoiceToTheFullRootSearch) {
     testing::internal::CaptureStdout();
     engine->compute_pv(b, 6, pv);
     testing::internal::GetCapturedStdout();
-    EXPECT_GT(engine->asp, 0u);
+    EXPECT_GT(engine->main_worker.asp, 0u);
 }
 
 TEST(RepetitionTable, InterruptedSearchLeavesTheTableAsItWas) {

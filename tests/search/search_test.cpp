@@ -75,7 +75,7 @@ TEST(NodeScores, MatesStalematesAndDrawsAtTheirPly) {
         auto engine = make_engine();
         Board b = board_from(r.fen);
         Move_Vector pv;
-        Score s = engine->search(b, r.depth, r.ply, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
+        Score s = engine->main_worker.search(b, r.depth, r.ply, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
         if (r.score > 500) {
             EXPECT_GE(s, r.score) << r.fen;
         } else {
@@ -89,9 +89,9 @@ TEST(NodeScores, MateDistanceClipsTheWindowBeforeSearching) {
     auto engine = make_engine();
     Board b = board_from(START_FEN);
     Move_Vector pv;
-    EXPECT_EQ(engine->search(b, 5, 4, pv, MATE - 4, INFINITE_SCORE, true), MATE - 4);
-    EXPECT_EQ(engine->search(b, 5, 4, pv, -INFINITE_SCORE, 4 - MATE, true), 4 - MATE);
-    EXPECT_EQ(engine->nodes + engine->qnodes, 0u);
+    EXPECT_EQ(engine->main_worker.search(b, 5, 4, pv, MATE - 4, INFINITE_SCORE, true), MATE - 4);
+    EXPECT_EQ(engine->main_worker.search(b, 5, 4, pv, -INFINITE_SCORE, 4 - MATE, true), 4 - MATE);
+    EXPECT_EQ(engine->main_worker.nodes + engine->main_worker.qnodes, 0u);
     EXPECT_EQ(pv.count, 0);
 }
 
@@ -112,8 +112,8 @@ TEST(NullMove, TriedOnlyOutOfCheckWithTwelvePiecesAndNotTwiceInARow) {
         auto engine = make_engine();
         Board b = board_from(r.fen);
         Move_Vector pv;
-        engine->search(b, 1, 1, pv, -1, 0, r.allow_null);
-        EXPECT_EQ(engine->null, r.nulls) << r.fen << " " << r.allow_null;
+        engine->main_worker.search(b, 1, 1, pv, -1, 0, r.allow_null);
+        EXPECT_EQ(engine->main_worker.null, r.nulls) << r.fen << " " << r.allow_null;
     }
 }
 
@@ -202,7 +202,7 @@ TEST(Search, PathsPastThePlyCapStayInsideTheLists) {
     Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     for (int ply : {MAX_SEARCH_PLY - 2, MAX_SEARCH_PLY, 250}) {
         Move_Vector pv;
-        Score s = engine->search_with_memory(b, 40, ply, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
+        Score s = engine->main_worker.search_with_memory(b, 40, ply, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
         EXPECT_LT(std::abs(s), MATE_THRESHOLD) << ply;
         EXPECT_LE(pv.count, 2) << ply;
     }
@@ -311,7 +311,7 @@ TEST(SearchLimits, NodeBudgetHoldsTheWholeSearch) {
         engine->limits.nodes = budget;
         Search_Run r = run_search(*engine, fen, 256);
         ASSERT_GT(r.pv.count, 0);
-        uint64_t total = engine->nodes_before_iteration + engine->nodes + engine->qnodes;
+        uint64_t total = engine->nodes_before_iteration + engine->main_worker.nodes + engine->main_worker.qnodes;
         EXPECT_LE(total, budget);
         EXPECT_GE(total, budget == 1 ? 1 : budget / 2) << "the budget ended the search early";
     }
@@ -333,7 +333,7 @@ TEST(SearchLimits, NoLimitsLeaveTheSearchAsItWas) {
         EXPECT_EQ(plain->nodes_at_depth[d], limited->nodes_at_depth[d]) << d;
         sum += plain->nodes_at_depth[d];
     }
-    EXPECT_EQ(plain->nodes_before_iteration + plain->nodes + plain->qnodes, sum);
+    EXPECT_EQ(plain->nodes_before_iteration + plain->main_worker.nodes + plain->main_worker.qnodes, sum);
 }
 
 // A mate limit ends the search after the iteration that finds a mate that short.

@@ -225,10 +225,10 @@ TEST(TimeControl, EveryMultipleOfTheIntervalIsCheckedOnce) {
     const uint64_t total = 10 * CHECK_INTERVAL + 7;
     for (uint64_t i = 0; i < total; i++) {
         if (random() % 3 == 0)
-            engine->nodes++;
+            engine->main_worker.nodes++;
         else
-            engine->qnodes++;
-        engine->count_toward_check();
+            engine->main_worker.qnodes++;
+        engine->main_worker.count_toward_check();
     }
     EXPECT_EQ(link.checks, 10);
 }
@@ -264,7 +264,7 @@ TEST(TimeControl, FreshEngineCutsEachSearchAtTheFirstCheck) {
     EXPECT_TRUE(engine->interrupted);
     ASSERT_GT(pv.count, 0);
     EXPECT_TRUE(is_legal(b, pv[0]));
-    EXPECT_EQ(engine->nodes + engine->qnodes, 65536u);
+    EXPECT_EQ(engine->main_worker.nodes + engine->main_worker.qnodes, 65536u);
 }
 
 }  // namespace

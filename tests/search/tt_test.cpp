@@ -40,7 +40,7 @@ TEST(TranspositionTable, EntryTypeFollowsTheWindow) {
         {-50, -10, 10, TT_UPPER}, {3, -10, 10, TT_EXACT},
     };
     for (const Row& r : rows) {
-        engine->tt_update(b, 4, 0, pv, r.score, r.alpha, r.beta);
+        engine->main_worker.tt_update(b, 4, 0, pv, r.score, r.alpha, r.beta);
         const TT_Entry& e = engine->tt_slot(b);
         EXPECT_EQ(e.type, r.type) << r.score;
         EXPECT_EQ(e.key, b.hash);
@@ -55,7 +55,7 @@ TEST(TranspositionTable, DepthKeepsOnlyItsLowEightBits) {
     Board b = board_from(START_FEN);
     Move_Vector pv;
     pv.push(find_move(b, "d2d4"));
-    engine->tt_update(b, 130, 0, pv, 77, -100, 100);
+    engine->main_worker.tt_update(b, 130, 0, pv, 77, -100, 100);
     EXPECT_EQ(engine->tt_slot(b).depth, -126);
     EXPECT_EQ(engine->tt_slot(b).type, TT_EXACT);
 
@@ -63,7 +63,7 @@ TEST(TranspositionTable, DepthKeepsOnlyItsLowEightBits) {
     engine->tt_slot(b).score = 12345;
     engine->set_fixed_time(1048576);
     Move_Vector result;
-    Score s = engine->search_with_memory(b, 1, 0, result, -INFINITE_SCORE, INFINITE_SCORE, false);
+    Score s = engine->main_worker.search_with_memory(b, 1, 0, result, -INFINITE_SCORE, INFINITE_SCORE, false);
     EXPECT_NE(s, 12345);
     EXPECT_LT(std::abs(s), 200);
 }
@@ -72,26 +72,26 @@ TEST(TranspositionTable, ResultWithoutMoveOnlyFillsAnEmptySlot) {
     auto engine = make_engine();
     Board b = board_from(START_FEN);
     Move_Vector empty;
-    engine->tt_update(b, 3, 0, empty, -20, 0, 10);
-    EXPECT_EQ(engine->tt_writes, 1u);
+    engine->main_worker.tt_update(b, 3, 0, empty, -20, 0, 10);
+    EXPECT_EQ(engine->main_worker.tt_writes, 1u);
     EXPECT_EQ(engine->tt_slot(b).key, b.hash);
     EXPECT_TRUE(engine->tt_slot(b).move == NULL_MOVE);
     EXPECT_EQ(engine->tt_slot(b).type, TT_UPPER);
 
     // Taken now, by the same position or by another one in the same slot: nothing is written.
-    engine->tt_update(b, 9, 0, empty, 5, 0, 10);
+    engine->main_worker.tt_update(b, 9, 0, empty, 5, 0, 10);
     Board other = b;
     other.hash += engine->tt_size;
-    engine->tt_update(other, 9, 0, empty, 5, 0, 10);
-    EXPECT_EQ(engine->tt_writes, 1u);
+    engine->main_worker.tt_update(other, 9, 0, empty, 5, 0, 10);
+    EXPECT_EQ(engine->main_worker.tt_writes, 1u);
     EXPECT_EQ(engine->tt_slot(b).key, b.hash);
     EXPECT_EQ(engine->tt_slot(b).depth, 3);
 
     // A result with a move does replace it.
     Move_Vector pv;
     pv.push(find_move(b, "g1f3"));
-    engine->tt_update(other, 2, 0, pv, 5, 0, 10);
-    EXPECT_EQ(engine->tt_writes, 2u);
+    engine->main_worker.tt_update(other, 2, 0, pv, 5, 0, 10);
+    EXPECT_EQ(engine->main_worker.tt_writes, 2u);
     EXPECT_EQ(engine->tt_slot(b).key, other.hash);
 }
 
@@ -102,16 +102,16 @@ TEST(TranspositionTable, CollisionsCountOnlyOtherPositions) {
     other.hash += engine->tt_size;  // same slot, another key
     Move_Vector pv;
     pv.push(find_move(b, "e2e4"));
-    engine->tt_update(b, 2, 0, pv, 1, -5, 5);
-    engine->tt_update(b, 3, 0, pv, 1, -5, 5);
-    EXPECT_EQ(engine->tt_writes, 2u);
-    EXPECT_EQ(engine->tt_collisions, 0u);
-    engine->tt_update(other, 3, 0, pv, 1, -5, 5);
-    EXPECT_EQ(engine->tt_writes, 3u);
-    EXPECT_EQ(engine->tt_collisions, 1u);
-    engine->tt_store_root(b, 4, pv[0], 7);
-    EXPECT_EQ(engine->tt_writes, 4u);
-    EXPECT_EQ(engine->tt_collisions, 2u);
+    engine->main_worker.tt_update(b, 2, 0, pv, 1, -5, 5);
+    engine->main_worker.tt_update(b, 3, 0, pv, 1, -5, 5);
+    EXPECT_EQ(engine->main_worker.tt_writes, 2u);
+    EXPECT_EQ(engine->main_worker.tt_collisions, 0u);
+    engine->main_worker.tt_update(other, 3, 0, pv, 1, -5, 5);
+    EXPECT_EQ(engine->main_worker.tt_writes, 3u);
+    EXPECT_EQ(engine->main_worker.tt_collisions, 1u);
+    engine->main_worker.tt_store_root(b, 4, pv[0], 7);
+    EXPECT_EQ(engine->main_worker.tt_writes, 4u);
+    EXPECT_EQ(engine->main_worker.tt_collisions, 2u);
     EXPECT_EQ(engine->tt_slot(b).type, TT_EXACT);
     EXPECT_EQ(engine->tt_slot(b).score, 7);
 }
@@ -119,17 +119,17 @@ TEST(TranspositionTable, CollisionsCountOnlyOtherPositions) {
 TEST(TranspositionTable, LookupsCountHitsAndMisses) {
     auto engine = make_engine();
     Board b = board_from(START_FEN);
-    EXPECT_TRUE(engine->tt_best_move(b) == NULL_MOVE);
-    EXPECT_EQ(engine->tt_misses, 1u);
+    EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
+    EXPECT_EQ(engine->main_worker.tt_misses, 1u);
     Move_Vector pv;
     pv.push(find_move(b, "c2c4"));
-    engine->tt_update(b, 1, 0, pv, 0, -1, 1);
-    EXPECT_TRUE(engine->tt_best_move(b) == pv[0]);
-    EXPECT_EQ(engine->tt_hits, 1u);
+    engine->main_worker.tt_update(b, 1, 0, pv, 0, -1, 1);
+    EXPECT_TRUE(engine->main_worker.tt_best_move(b) == pv[0]);
+    EXPECT_EQ(engine->main_worker.tt_hits, 1u);
     // A slot written with type 0 is empty whatever its key says.
     engine->tt_slot(b).type = TT_EMPTY;
-    EXPECT_TRUE(engine->tt_best_move(b) == NULL_MOVE);
-    EXPECT_EQ(engine->tt_misses, 2u);
+    EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
+    EXPECT_EQ(engine->main_worker.tt_misses, 2u);
 }
 
 TEST(TranspositionTable, ResetZeroesEverySlot) {
@@ -137,12 +137,12 @@ TEST(TranspositionTable, ResetZeroesEverySlot) {
     Board b = board_from(START_FEN);
     Move_Vector pv;
     pv.push(find_move(b, "e2e4"));
-    engine->tt_update(b, 5, 0, pv, 1, -5, 5);
+    engine->main_worker.tt_update(b, 5, 0, pv, 1, -5, 5);
     TT_Entry* table = engine->tt;
     engine->reset();
     EXPECT_EQ(engine->tt, table);  // cleared, not reallocated
     EXPECT_EQ(engine->tt_slot(b).key, 0u);
-    EXPECT_EQ(engine->tt_writes, 0u);
+    EXPECT_EQ(engine->main_worker.tt_writes, 0u);
 }
 
 // A resized table starts empty and indexes by its own size; clearing empties it in place.
@@ -153,17 +153,17 @@ TEST(TranspositionTable, ResizeGivesAnEmptyTableOfTheNewSize) {
     Move_Vector pv;
     pv.push(find_move(b, "e2e4"));
     for (uint64_t slots : {uint64_t(1) << 15, uint64_t(1) << 21, uint64_t(1) << 20}) {
-        engine->tt_update(b, 5, 0, pv, 1, -5, 5);
+        engine->main_worker.tt_update(b, 5, 0, pv, 1, -5, 5);
         ASSERT_TRUE(engine->tt_resize(slots));
         EXPECT_EQ(engine->tt_size, slots);
         EXPECT_EQ(&engine->tt_slot(b), engine->tt + (b.hash & (slots - 1)));
-        EXPECT_TRUE(engine->tt_best_move(b) == NULL_MOVE);
-        engine->tt_update(b, 5, 0, pv, 1, -5, 5);
-        EXPECT_TRUE(engine->tt_best_move(b) == pv[0]);
+        EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
+        engine->main_worker.tt_update(b, 5, 0, pv, 1, -5, 5);
+        EXPECT_TRUE(engine->main_worker.tt_best_move(b) == pv[0]);
         TT_Entry* table = engine->tt;
         engine->tt_clear();
         EXPECT_EQ(engine->tt, table);
-        EXPECT_TRUE(engine->tt_best_move(b) == NULL_MOVE);
+        EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
     }
 }
 
