@@ -181,6 +181,8 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 struct Psq_Sum {
     int32 opening;
     int32 endgame;
+
+    bool operator==(const Psq_Sum&) const = default;
 };
 
 struct Board {
@@ -208,6 +210,10 @@ struct Board {
 
     Board();  // the empty board: White to move, all four rights, nobody castled
     static Board start_position();
+
+    // Every field, one by one, so that a field added later is compared too; the padding,
+    // which a copy need not carry over, is not.
+    bool operator==(const Board&) const = default;
 
     // Piece placement (board.cpp)
     void set_piece(Kind k, Color c, Coord idx);

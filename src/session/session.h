@@ -80,6 +80,7 @@ class Session {
 
     static void init();
     static void run();
+    // One line; false for QUIT. A text error in it is answered with an "Error" line.
     static bool execute(char* line);
     static void print_prompt();
     static void work();
@@ -114,6 +115,10 @@ class Session {
     // The held line first, else a fresh one from `in`; nullptr at the end of input. The
     // caller frees the text with std::free.
     static char* next_line();
+
+  private:
+    // The command table's work for one line, which may raise a text error.
+    static bool dispatch(const char* line);
 };
 
 // Whether a running search also stops for pending input (the EPD runner turns it off).
