@@ -46,16 +46,8 @@ done
 [ ${#targets[@]} -gt 0 ] || targets=(tokenize fen coord san pgn session epd level book)
 [ -n "$time_s$runs" ] || time_s=60
 
-bash scripts/setup.sh
-if ! command -v clang++ >/dev/null ||
-   ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
-  # libFuzzer's runtime comes in the compiler-rt package, which clang only recommends.
-  echo "fuzz.sh: installing clang" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang libclang-rt-dev >/dev/null
-fi
+# libFuzzer's runtime comes in the compiler-rt package, which clang only recommends.
+bash scripts/setup.sh build fuzz
 dir=build/fuzz
 if [ "$no_build" = 0 ]; then
   cmake -S tests/fuzz -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Fuzz >/dev/null

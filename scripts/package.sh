@@ -12,21 +12,8 @@ case "${1:-}" in
   --win32) win32=1 ;;
   *) echo "usage: bash scripts/package.sh [--win32]" >&2; exit 2 ;;
 esac
-bash scripts/setup.sh </dev/null
-
 # dpkg-shlibdeps computes the dependencies from the binary; CPack finds ELF files with file(1).
-need=()
-command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
-command -v file >/dev/null || need+=(file)
-command -v gzip >/dev/null || need+=(gzip)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "package: installing ${need[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+bash scripts/setup.sh build package </dev/null
 
 # Debian's usual hardening of a program: stack protection, checked libc calls, a read-only
 # relocation table after start-up. None of it changes what the engine computes.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it without installing it: exactly the intended files,
 # control fields, the extracted program through a short scripted session, its manual page,
-# and lintian where lintian is installed (a visible line says when it is not).
+# and lintian. A check whose tool is missing says so in a visible line, or fails under CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 deb=$(bash scripts/package.sh)
@@ -9,6 +9,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 status=0
 fail() { echo "package_test: FAIL: $*"; status=1; }
+skip() {
+  if [ -n "${CI:-}" ]; then fail "$* (CI must run this check: bash scripts/setup.sh package)"; else echo "package_test: SKIPPED $*"; fi
+}
 
 # Exactly these files, no others (directories aside).
 expected="./usr/games/garnock
@@ -55,7 +58,7 @@ if [ -e "${peers[0]}" ]; then
     [ "$(sed -n 1p "$plugin")" = "$(sed -n 1p "$peer")" ] || fail "plugin file: first line differs from $peer's"
   done
 else
-  echo "package_test: no other engine's plugin file installed; first line not compared" >&2
+  skip "plugin header comparison: no other engine's plugin file is installed (fairymax has one)"
 fi
 [ -x "$tmp/root/usr/games/$(sed -n 2p "$plugin")" ] || fail "plugin file names no program of the package"
 grep -qx chess <(sed -n 3p "$plugin" | tr ',' '\n') || fail "plugin file does not list the variant chess"
@@ -82,7 +85,7 @@ if command -v lintian >/dev/null; then
     echo "package_test: lintian: no errors or warnings"
   fi
 else
-  echo "package_test: SKIPPED lintian (not installed)"
+  skip "lintian (not installed)"
 fi
 
 [ $status -eq 0 ] && echo "package_test: $deb passed"

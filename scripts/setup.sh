@@ -1,19 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the build needs and the machine lacks (Debian). Safe to run again.
+# Installs what the machine lacks of the named package groups (scripts/packages.sh lists them);
+# without a group, what the build needs. Debian, as root or with sudo. Safe to run again.
+#   bash scripts/setup.sh                  the build: compiler, make, CMake, the libraries
+#   bash scripts/setup.sh build test       also the real clients the test suites run
 set -euo pipefail
-
-need=()
-[ -f /usr/include/boost/unordered_map.hpp ] || need+=(libboost-dev)
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-
-if [ ${#need[@]} -gt 0 ]; then
-  echo "setup: installing ${need[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+. "$(dirname "$0")/packages.sh"
+[ $# -gt 0 ] || set -- build
+install_missing "$@"

@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Stdin soak of the real program: plays random but well-formed command lines into it and
-checks that it never dies by a signal or an error exit, never hangs, never ends by itself
-except through its top-level error report, and never writes a move that is not legal.
+checks that it never dies by a signal or an error exit, never hangs, never ends by itself,
+and never writes a move that is not legal.
+
+Lines whose text cannot be read (FENs that are no position, SAN moves that do not parse, bad
+EPD operations) must each be answered by one "Error (...): LINE" reply and change nothing:
+sent alone, the position after one is the position before it, and the game's moves behind it
+can still be taken back.
 
 Every line sent is followed by "ping N" and "fen" in the same write, so the engine's
 position is known after each line; every "move X" the engine writes is checked by the
@@ -58,6 +63,9 @@ ODD_FENS = [
     "PPPPPPPP/PPPPPPPP/8/8/8/8/pppppppp/pppppppp w - - 0 1", "8/8/8/8/8/8/8/K6k w - -- 0 1",
     "4k3/8/8/8/8/8/8/4K3 w - e 0 1", "K6k/8/8/8/8/8/8/8 w - - -5 -9", "//////// w", "11111111/8/8/8/8/8/8/K6k b",
 ]
+# SAN words that parse in no position: squares off the board, letters that are no piece, a
+# move without its square.
+BAD_SAN = ["Qxz9", "Zz9", "e9", "Nxi3", "Bb9", "Ra", "h8=X", "exd", "K", "xx"]
 PROTOCOL = ["new", "force", "go", "white", "black", "playother", "hard", "easy", "post", "nopost",
             "?", "qmark", "draw", "random", "computer", "accepted", "rejected", "remove", "pause", "resume",
             "analyze", "bk", "hint", "edit", "ics -", "name Tester", "rating 1500 1600", "variant normal",
@@ -65,6 +73,8 @@ PROTOCOL = ["new", "force", "go", "white", "black", "playother", "hard", "easy",
             "hash", "attacks", "help", "dumppgn", "NEW", "Go", "news", "", "   ", ";;;", "\t;", "undo",
             "new;go", 'ping "a b"', "hello world"]
 
+# The reply to a line that was refused, and the line it names.
+ERROR_REPLY = re.compile(r"^Error \((.*?)\): (.*)$")
 # A rank of a shown board: eight squares, each a piece letter or a dot.
 RANK_LINE = re.compile(r"^([.pnbrqkPNBRQK] ){7}[.pnbrqkPNBRQK]$")
 
@@ -111,7 +121,8 @@ class Soak:
         self.env.setdefault("UBSAN_OPTIONS", "abort_on_error=1:halt_on_error=1:print_stacktrace=1")
         self.ref = subprocess.Popen([args.checker], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.failures = []
-        self.stats = {"lines": 0, "engine_moves": 0, "starts": 0, "text_errors": 0, "user_moves": 0,
+        self.stats = {"lines": 0, "engine_moves": 0, "starts": 0, "error_replies": 0, "bad_text_checked": 0,
+                      "user_moves": 0,
                       "quits": 0, "eofs": 0, "dumppawns_stopped": 0, "uci_runs": 0, "bestmoves": 0}
         self.ping = 0
         # The positions before each move since the last command that set the board, or None
@@ -119,7 +130,7 @@ class Soak:
         self.history = []
         self.stats["takebacks_checked"] = 0
         self.stats["moves_taken_back"] = 0
-        self.reasons = {}
+        self.reasons = {}  # error replies by message
         self.transcript = []
 
     def referee(self, request):
@@ -156,6 +167,37 @@ class Soak:
             fields[4] = str(self.rng.choice([0, 1, 99, 100, 101, 65535, 65536, -1, 10 ** 12]))
         return " ".join(fields)
 
+    def bad_fen(self):
+        """A FEN that is no position: whatever the change, the reader or the king test refuses it."""
+        fields = self.rng.choice(FENS).split(" ")
+        ranks = fields[0].split("/")
+        op = self.rng.randrange(5)
+        if op == 0:
+            r = self.rng.randrange(8)
+            i = self.rng.randrange(len(ranks[r]))
+            ranks[r] = ranks[r][:i] + self.rng.choice("xXzZjJ") + ranks[r][i + 1:]
+        elif op == 1:
+            king = self.rng.choice("kK")
+            ranks = [r.replace(king, "1") for r in ranks]
+        elif op == 2:
+            r = self.rng.randrange(8)
+            ranks[r] = "1" + ranks[r]
+        elif op == 3:
+            ranks.append(self.rng.choice(["8", "K7", "p7"]))
+        else:
+            fields[3] = self.rng.choice(["z9", "e", "i3", "e0"])
+        fields[0] = "/".join(ranks)
+        return " ".join(fields)
+
+    def bad_text(self, legal):
+        """A line that must be refused whole: a bad FEN, or SAN moves whose last does not parse
+        (the first, when there is one, is legal here)."""
+        if self.rng.random() < 0.5:
+            return "setboard " + self.bad_fen()
+        sans = [m[1] for m in legal]
+        good = [self.rng.choice(sans)] if sans and self.rng.random() < 0.7 else []
+        return "apply " + " ".join(good + [self.rng.choice(BAD_SAN)])
+
     def number(self):
         return str(self.rng.choice([0, 1, 2, 3, 5, 10, 40, 100, -1, -40, 999, 65536, 2 ** 31 - 1, 2 ** 31,
                                     2 ** 32 + 5, 10 ** 15, -(2 ** 31)] + [self.rng.randrange(0, 20000)]))
@@ -183,12 +225,12 @@ class Soak:
 
     def apply_line(self, legal):
         # Each word is read against the board the words before it leave, so only the first
-        # comes from the legal list; a failing word ends the program, so they stay rare.
+        # comes from the legal list; a word that fails refuses the line (bad_text checks that).
         sans = [m[1] for m in legal]
         if sans and self.rng.random() < 0.9:
             return "apply " + self.rng.choice(sans)
-        # Without the list (a later word of a batch) a random SAN word would nearly always end
-        # the program; the bare word mostly, then.
+        # Without the list (a later word of a batch) a random SAN word would nearly always
+        # fail; the bare word mostly, then.
         if self.rng.random() < (0.5 if sans else 0.9):
             return "apply"
         return "apply " + self.rng.choice(["O-O", "O-O-O", "Nf3", "e4", "exd5", "Qh4#", "0-0", "R1a", "b8=Q", "Kxe8"])
@@ -252,9 +294,9 @@ class Soak:
         else:
             base = self.odd_fen()
             head = "position fen " + base
-        reply = self.referee("legal " + base)
+        reply = self.referee("uci " + base)
         if not reply.startswith("moves"):
-            return head, None  # the engine refuses what the referee cannot read
+            return head, None  # a FEN out of form, or a position that cannot arise
         fen, moves = base, []
         for _ in range(self.rng.choice([0, 0, 1, 2, 4, 8, 16])):
             legal = self.legal(fen)
@@ -441,6 +483,10 @@ class Soak:
             if self.kind(batch[0]) == "move" and self.rng.random() < 0.15:
                 # A move taken back at once, as a front end's user changing his mind.
                 batch[1:1] = self.rng.choice([["undo"], ["remove"], ["force", "undo"]])
+            bad = self.rng.random() < 0.06
+            if bad:
+                # Alone in its batch, so that the position before it is known.
+                batch = [self.bad_text(legal)]
             if self.rng.random() < 0.004:
                 batch = [self.rng.choice(["quit", "QUIT", "<eof>"])]
             sent += len(batch)
@@ -455,10 +501,12 @@ class Soak:
             self.ping += 1
             if not eng.send("".join(l + "\n" for l in batch) + f"ping {self.ping}\nfen\n"):
                 break
-            fen_moved, new_fen = self.await_pong(eng, fen, self.ping)
+            fen_moved, new_fen, errors = self.await_pong(eng, fen, self.ping)
             if new_fen is None:
                 break
-            self.follow(batch, fen_moved, new_fen, legal)
+            if bad:
+                self.check_refused(batch[0], errors, fen_moved, new_fen)
+            self.follow(batch, fen_moved, new_fen, legal, errors)
             if new_fen != fen:
                 fen = new_fen
                 legal = self.legal(fen)
@@ -526,11 +574,20 @@ class Soak:
         self.fail(f"engine wrote 'move {text}' in {fen}: {reply}")
         return fen
 
-    def follow(self, batch, fen, new_fen, legal):
+    def check_refused(self, line, errors, fen, new_fen):
+        """A line of bad text, sent alone in `fen`: one error reply naming it, nothing changed."""
+        self.stats["bad_text_checked"] += 1
+        if errors != [line.rstrip()]:
+            self.fail(f"'{line}' was not refused with one error line naming it; error lines: {errors}")
+        elif new_fen != fen:
+            self.fail(f"'{line}' was refused but changed the position from {fen} to {new_fen}")
+
+    def follow(self, batch, fen, new_fen, legal, errors):
         """Follows the game through one batch that started in `fen` (the position after the
         engine's moves before it) and checks each takeback in it. A user move is followed
         when it is the batch's first line, made from `legal` (the moves the batch was made
-        for); the referee then says whether it was legal where it was played."""
+        for); the referee then says whether it was legal where it was played. A line answered
+        by an error line changed nothing, so it begins no new game either."""
         if self.history is None and "restart" not in [self.kind(l) for l in batch]:
             return
         if any(len(l) >= 4096 for l in batch):
@@ -541,6 +598,8 @@ class Soak:
         texts = {m[0] for m in legal}
         for i, line in enumerate(batch):
             kind = self.kind(line)
+            if kind == "restart" and line.rstrip() in errors:
+                continue
             if kind == "restart":
                 self.history, expected = [], None
             elif self.history is None or expected is None:
@@ -582,28 +641,34 @@ class Soak:
 
     def await_pong(self, eng, fen, n):
         """Reads output until 'pong n' and the FEN line after it; checks engine moves on the way.
-        Returns the position after those moves and the new FEN, or None for the latter when the
-        program ended."""
+        Returns the position after those moves, the new FEN (None when the program ended) and
+        the lines named by the error replies on the way."""
         deadline = time.time() + self.args.timeout
         got_pong = False
+        errors = []
         while True:
             left = deadline - time.time()
             if left <= 0:
                 self.fail(f"no answer to ping {n} within {self.args.timeout} s (hang)")
                 eng.proc.kill()
-                return fen, None
+                return fen, None, errors
             try:
                 out = eng.out.get(timeout=left)
             except queue.Empty:
                 continue
             if out is None:
-                return fen, None
+                return fen, None, errors
+            error = ERROR_REPLY.match(out)
             if out.startswith("move "):
                 fen = self.check_engine_move(fen, out[5:].strip())
+            elif error:
+                self.stats["error_replies"] += 1
+                errors.append(error.group(2))
+                self.reasons[error.group(1)] = self.reasons.get(error.group(1), 0) + 1
             elif out == f"pong {n}":
                 got_pong = True
             elif got_pong:
-                return fen, out
+                return fen, out, errors
 
     def finish(self, eng, fen, ended_by_us):
         try:
@@ -624,21 +689,18 @@ class Soak:
             if out.startswith("move "):
                 fen = self.check_engine_move(fen, out[5:].strip())
         time.sleep(0.05)
-        text_error = any("Caught exception at top level" in e for e in eng.err)
         if rc < 0:
             self.fail(f"program died by signal {-rc}\n{eng.err_tail}")
         elif rc != 0:
             self.fail(f"program exited with status {rc}\n{eng.err_tail}")
-        elif not ended_by_us and not text_error:
-            self.fail("program ended by itself without a top-level error report")
-        elif ended_by_us and not text_error:
+        elif not ended_by_us:
+            self.fail("program ended by itself\n" + eng.err_tail)
+        else:
             self.stats[ended_by_us] += 1
-        if text_error:
-            self.stats["text_errors"] += 1
-            for e in eng.err:
-                if "Caught exception at top level" in e:
-                    key = e.split(": ", 1)[-1][:40] + "  <- " + " | ".join(self.transcript[-3:])[:100]
-                    self.reasons[key] = self.reasons.get(key, 0) + 1
+        # Bad text is answered on standard output; nothing may reach the top level.
+        for e in eng.err:
+            if "Caught exception at top level" in e:
+                self.fail("a text error reached the top level: " + e)
         if any(("runtime error" in e or "AddressSanitizer" in e or "Assertion" in e) for e in eng.err):
             self.fail("sanitizer or assertion report on standard error:\n" + eng.err_tail)
 
@@ -652,12 +714,13 @@ class Soak:
         print(f"soak: {s['lines']} lines, {s['user_moves']} legal user moves, {s['engine_moves']} engine moves "
               f"checked, {s['bestmoves']} UCI bestmoves checked, {s['starts']} program runs "
               f"({s['uci_runs']} in UCI; ended by: {s['quits']} quit, {s['eofs']} end of input, "
-              f"{s['text_errors']} text error, {s['dumppawns_stopped']} DUMPPAWNS stopped), "
+              f"{s['dumppawns_stopped']} DUMPPAWNS stopped), {s['error_replies']} error replies "
+              f"({s['bad_text_checked']} lines of bad text checked to change nothing), "
               f"{s['takebacks_checked']} takebacks checked ({s['moves_taken_back']} moves taken back), "
               f"{time.time() - start:.0f} s, seed {self.args.seed}")
         if self.args.verbose:
             for k, v in sorted(self.reasons.items(), key=lambda kv: -kv[1]):
-                print(f"soak:   {v} ended by: {k}")
+                print(f"soak:   {v} refused: {k}")
         if self.failures:
             print(f"soak: {len(self.failures)} failure(s)", file=sys.stderr)
             return 1
@@ -671,7 +734,7 @@ def main():
     ap.add_argument("--count", type=int, default=3000)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--timeout", type=float, default=60.0)
-    ap.add_argument("--verbose", action="store_true", help="list what ended each program run")
+    ap.add_argument("--verbose", action="store_true", help="count the error replies by their message")
     ap.add_argument("--uci-every", type=int, default=3,
                     help="every Nth program run speaks UCI, the second run first (0: none)")
     sys.exit(Soak(ap.parse_args()).run())

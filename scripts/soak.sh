@@ -13,7 +13,7 @@ args=()
 for a in "$@"; do
   if [ "$a" = --ci ]; then args+=(--count 400 --seed 1); else args+=("$a"); fi
 done
-bash scripts/setup.sh
+bash scripts/setup.sh build soak
 dir=build/sanitize
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARNOCK_SANITIZE=ON -DGARNOCK_BENCH=OFF >/dev/null
 cmake --build "$dir" -j4 --target garnock >/dev/null

@@ -4,12 +4,15 @@
 //   check <fen>|<move>   -> "ok <fen after the move>", "illegal", "over" or "nokings"
 //   after <fen>|<move>   -> "ok <fen after the move>" or "illegal", finished or not (a UCI
 //                           front end may ask for a move in any position with one)
+//   uci <fen>            -> as legal, or "refused <why>" for what a UCI position refuses: a FEN
+//                           out of form, or a position that cannot arise in a game
 // "over" means the position is finished (no legal move, or the fifty-move count reached),
 // so no move may be played in it at all.
 #include <iostream>
 #include <string>
 
 #include "board/board.h"
+#include "notation/notation.h"
 
 namespace {
 
@@ -59,6 +62,15 @@ int main() {
             if (line.rfind("legal ", 0) == 0) {
                 Board b = Board::from_fen(line.substr(6), false);
                 reply = b.has_both_kings() ? list(b) : "nokings";
+            } else if (line.rfind("uci ", 0) == 0) {
+                string_vector fields = tokenize(line.substr(4));
+                std::string why = fen_form_fault(fields);
+                Board b;
+                if (why.empty()) {
+                    b = Board::from_fen(fields, false);
+                    why = position_fault(b);
+                }
+                reply = why.empty() ? list(b) : "refused " + why;
             } else if (line.rfind("check ", 0) == 0) {
                 size_t bar = line.find('|');
                 Board b = Board::from_fen(line.substr(6, bar - 6), false);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the test configuration (optimised, assertions on) and runs every suite.
+# Installs what the suites need and the machine lacks, builds the test configuration
+# (optimised, assertions on) and runs every suite.
 # GARNOCK_SANITIZE=1 builds and runs the same suites under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh build test
 dir=build/test
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGARNOCK_BENCH=OFF)
 if [ "${GARNOCK_SANITIZE:-0}" = 1 ]; then

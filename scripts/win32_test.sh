@@ -3,8 +3,9 @@
 # no MinGW runtime DLL, then under Wine runs the Windows suite and the scripted sessions of
 # tests/win32/sessions, comparing each with the POSIX build (build/win32/posix/garnock) apart
 # from the banner, the prompt and the clock readings. Installs MinGW-w64 and Wine when missing.
-# If Wine cannot run here, the Wine tests print SKIPPED and why (GARNOCK_REQUIRE_WINE=1 makes
-# that a failure); the cross build and the checks that need no Wine still run.
+# If Wine cannot run here, the Wine tests print SKIPPED and why (under CI, or with
+# GARNOCK_REQUIRE_WINE=1, that is a failure); the cross build and the checks that need no Wine
+# still run.
 # Ends with a line "win32: N passed, N failed, N skipped"; exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,15 +29,6 @@ check_end() {
 summary() {
   echo "win32: $passed passed, $failed failed, $skipped skipped"
   [ $failures -eq 0 ]
-}
-
-install_missing() {
-  [ $# -gt 0 ] || return 0
-  echo "win32_test: installing $*" >&2
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq && $sudo apt-get install -y -qq "$@" >/dev/null
 }
 
 # --- cross build and its imports --------------------------------------------------------------
@@ -68,7 +60,6 @@ fi
 check_end
 
 # --- POSIX reference build ----------------------------------------------------------------------
-bash scripts/setup.sh
 cmake -S . -B build/win32/posix -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF -DGARNOCK_BENCH=OFF >/dev/null
 cmake --build build/win32/posix --target garnock -j4 >&2
 posix=build/win32/posix/garnock
@@ -76,11 +67,10 @@ posix=build/win32/posix/garnock
 # --- Wine -----------------------------------------------------------------------------------------
 export WINEPREFIX=$root/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 skip_reason=""
-if ! command -v wine >/dev/null || [ ! -e /usr/lib/wine/wine64 ]; then
-  install_missing wine wine64 || true
-fi
+# Without Wine the suite can still check the build; CI, which must run it, fails instead below.
+bash scripts/setup.sh wine || true
 if ! command -v wine >/dev/null; then
-  skip_reason="wine is not installed and could not be installed"
+  skip_reason="wine is not installed and could not be installed (bash scripts/setup.sh wine)"
 elif ! timeout 180 wineboot -i >"$root/build/win32/wineboot.log" 2>&1; then
   skip_reason="wineboot failed (see build/win32/wineboot.log)"
 elif ! timeout 60 wine cmd /c echo wine-runs 2>/dev/null | tr -d '\r' | grep -qx wine-runs; then
@@ -89,8 +79,8 @@ fi
 if [ -n "$skip_reason" ]; then
   echo "SKIPPED: Wine tests of garnock-win32: $skip_reason"
   skipped=$((1 + $(ls "$sessions"/*.in | wc -l)))
-  if [ "${GARNOCK_REQUIRE_WINE:-0}" = 1 ]; then
-    fail "Wine is required (GARNOCK_REQUIRE_WINE=1)"
+  if [ "${GARNOCK_REQUIRE_WINE:-0}" = 1 ] || [ -n "${CI:-}" ]; then
+    fail "Wine is required (under CI or with GARNOCK_REQUIRE_WINE=1)"
     failed=$((failed + 1))
   fi
   summary

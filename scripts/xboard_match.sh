@@ -128,28 +128,14 @@ base_s=$(( ${mins:-0} * 60 + secs ))
 [ -n "$timeout_s" ] || timeout_s=$(( games * (8 * base_s + ${inc%%.*} * 400 + 120) ))
 
 # --- what is needed --------------------------------------------------------------------------
-need=()
-[ -x /usr/games/xboard ] || command -v xboard >/dev/null || need+=(xboard)
-command -v xvfb-run >/dev/null || need+=(xvfb xauth)
-! $uci || [ -x /usr/games/polyglot ] || command -v polyglot >/dev/null || need+=(polyglot)
-engine_package() {
-  case "$1" in
-    fairymax) [ -x /usr/games/fairymax ] || command -v fairymax >/dev/null || echo fairymax ;;
-    phalanx) [ -x /usr/games/phalanx ] || command -v phalanx >/dev/null || echo phalanx ;;
-  esac
-}
+. scripts/packages.sh
+need=($(packages_of match))
+! $uci || need+=(polyglot)
+# The Debian engines named as players.
 for e in "$opponent" "$engine"; do
-  p=$(engine_package "$e")
-  [ -z "$p" ] || need+=("$p")
+  case "$e" in fairymax|phalanx) need+=("$e") ;; esac
 done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "xboard_match: installing ${need[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+install_packages "${need[@]}"
 export PATH=$PATH:/usr/games
 
 if [ -z "$engine" ]; then
@@ -170,12 +156,15 @@ engine_command() {
     *) echo "$1" ;;
   esac
 }
+# By the program's own name: in a clone named garnock every path holds that word.
 engine_label() {
-  case "$1" in
+  local program
+  program=$(basename "${1%% *}")
+  case "$program" in
     fairymax) echo Fairy-Max ;;
     phalanx) echo Phalanx ;;
     *garnock*) echo Garnock ;;
-    *) basename "${1%% *}" ;;
+    *) echo "$program" ;;
   esac
 }
 first_cmd=$(engine_command "$engine")

@@ -205,6 +205,8 @@ inline bitboard diag_135_attacks_on(Coord s, bitboard occupied_135) {
 struct Psq_Sum {
     int32 opening;
     int32 endgame;
+
+    bool operator==(const Psq_Sum&) const = default;
 };
 
 struct Board {
@@ -232,6 +234,10 @@ struct Board {
 
     Board();  // the empty board: White to move, all four rights, nobody castled
     static Board start_position();
+
+    // Every field, one by one, so that a field added later is compared too; the padding,
+    // which a copy need not carry over, is not.
+    bool operator==(const Board&) const = default;
 
     // Piece placement (board.cpp)
     void set_piece(Kind k, Color c, Coord idx);
@@ -331,6 +337,11 @@ void print_bitboard(bitboard b);  // to standard error
 // The legal move of b that equals m (same squares and promotion), as the generator builds
 // it, or NULL_MOVE when m is not legal in b: text and files name moves that may be anything.
 Move find_legal_move(const Board& b, const Move& m);
+// Why b cannot arise in a game of chess (a side without exactly one king, more pieces than
+// promotions give, a pawn on the first or eighth rank, the side not to move in check, a
+// castling right without king and rook at home, an en-passant square that no double step
+// can have left), or "" when it can.
+std::string position_fault(const Board& b);
 std::string coord_to_string(Coord c);
 
 inline Coord lowest_square(bitboard b) { return Coord(__builtin_ctzll(b)); }

@@ -23,6 +23,10 @@ struct Pawn_Hash_Table {
 };
 
 extern Pawn_Hash_Table pawn_hash_table;
+// Has the system hand over every page of the cache now, leaving its contents as they are: a
+// search that meets the pages first pays tens of milliseconds for them, more than a short
+// clock gives a move.
+void prefault_pawn_cache();
 
 // A short-lived value built for one call: Eval(b, alpha, beta).score(). It allocates nothing.
 // The pawn term goes through the given cache: a search worker passes its own.

@@ -100,3 +100,8 @@ Score Eval::pawn_score() const {
     e.score = s;
     return s;
 }
+
+void prefault_pawn_cache() {
+    volatile char* bytes = reinterpret_cast<volatile char*>(pawn_hash_table.entries);
+    for (size_t i = 0; i < sizeof pawn_hash_table.entries; i += 4096) bytes[i] = bytes[i];
+}

@@ -1,5 +1,7 @@
 // FEN in and out, and the display text of a position.
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ostream>
 
 #include "notation/notation.h"
@@ -41,7 +43,51 @@ std::string state_fields(const Board& b) {
            std::to_string(b.half_move_clock) + " " + std::to_string(b.full_move_number);
 }
 
+bool is_counter(const std::string& field) {
+    return !field.empty() && field.size() <= 9 && field.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Eight ranks of eight squares, each a piece letter or a run of empty squares.
+bool is_placement(const std::string& field) {
+    int ranks = 1, squares = 0;
+    for (char c : field) {
+        if (c == '/') {
+            if (squares != 8) return false;
+            ranks++;
+            squares = 0;
+        } else if (c >= '1' && c <= '8') {
+            squares += c - '0';
+        } else {
+            squares++;
+        }
+    }
+    return ranks == 8 && squares == 8;
+}
+
 }  // namespace
+
+std::string fen_form_fault(string_vector& f) {
+    if (f.size() < 4) return "a FEN has placement, side to move, castling and en-passant fields";
+    if (f.size() > 6) return "more than six fields";
+    for (char c : f[0])
+        if (c != '/' && !(c >= '1' && c <= '8') && !std::strchr("pnbrqkPNBRQK", c))
+            return std::string("placement holds '") + c + "'";
+    if (!is_placement(f[0])) return "placement is not eight ranks of eight squares";
+    if (f[1] != "w" && f[1] != "b") return "side to move is " + f[1] + ", not w or b";
+    const std::string& castling = f[2];
+    bool repeated = false;
+    for (char c : castling) repeated = repeated || std::count(castling.begin(), castling.end(), c) > 1;
+    if (castling != "-" && (castling.find_first_not_of("KQkq") != std::string::npos || repeated))
+        return "castling field " + castling + " is not - or some of KQkq";
+    const std::string& ep = f[3];
+    if (ep != "-" && (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6')))
+        return "en-passant field " + ep + " is not - or a square of the third or sixth rank";
+    if (f.size() < 5) f.push_back("0");
+    if (f.size() < 6) f.push_back("1");
+    if (!is_counter(f[4]) || !is_counter(f[5]))
+        return "move counters " + f[4] + " " + f[5] + " are not whole numbers";
+    return "";
+}
 
 Board Board::from_fen(const string_vector& fields, bool position_only) {
     Board b;

@@ -10,6 +10,9 @@ int64_t cpu_time_ms();  // processor time of this process (user time where the s
 // Whether reading a line from standard input would not block. `xboard` tells the Windows
 // probe that a front end is on the other side; the POSIX form ignores it.
 bool input_pending(int fd, bool xboard);
+// Waits until input_pending would answer true or `ms` milliseconds have passed, whichever
+// comes first, and answers whether input is pending. Returns the moment a line arrives.
+bool wait_for_input(int fd, bool xboard, int ms);
 void sleep_ms(int ms);
 bool stdin_is_terminal();
 void make_streams_unbuffered();

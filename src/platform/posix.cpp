@@ -34,6 +34,18 @@ bool input_pending(int fd, bool /*xboard*/)
     return select(fd + 1, &readable, nullptr, nullptr, &zero) != 0;
 }
 
+bool wait_for_input(int fd, bool /*xboard*/, int ms)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    if (ms < 0)
+        ms = 0;
+    timeval limit = {ms / 1000, (ms % 1000) * 1000};
+    // As in the probe, a failed wait counts as input.
+    return select(fd + 1, &readable, nullptr, nullptr, &limit) != 0;
+}
+
 void sleep_ms(int ms)
 {
     if (ms > 0)

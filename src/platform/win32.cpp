@@ -75,6 +75,20 @@ bool input_pending(int /*fd*/, bool xboard)
     return available > 0;
 }
 
+// The console and the pipe need different probes and no one wait serves both, so the probe
+// is asked again after each millisecond's sleep.
+bool wait_for_input(int fd, bool xboard, int ms)
+{
+    const int64_t end = now_ms() + ms;
+    for (;;) {
+        if (input_pending(fd, xboard))
+            return true;
+        if (now_ms() >= end)
+            return false;
+        Sleep(1);
+    }
+}
+
 void sleep_ms(int ms)
 {
     if (ms > 0)

@@ -162,6 +162,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             if (fixed_time_search() && deadline > 0 && pv.count > 0 && stretch > 0 &&
                 now_ms() + 2 * stretch >= deadline)
                 break;
+            if (tc.mode == CLOCK && pv.count > 0 && !budget_allows_iteration(d)) break;
             if (limits.nodes > 0 && pv.count > 0 &&
                 nodes_before_iteration + w.nodes + w.qnodes >= limits.nodes)
                 break;

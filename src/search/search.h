@@ -28,7 +28,8 @@ inline constexpr int MAX_SEARCH_PLY = 128;
 
 // OUTPUT_UCI: one "info" line per iteration, and neither the header nor the statistics.
 enum Output_Mode { OUTPUT_CONSOLE = 0, OUTPUT_XBOARD = 2, OUTPUT_UCI = 3 };
-enum Time_Mode : int32_t { UNLIMITED = 0, CONVENTIONAL = 1, ICS = 2, EXACT = 3 };
+// CLOCK: a front end's clock as plan_time spreads it (UCI); the console and xboard never use it.
+enum Time_Mode : int32_t { UNLIMITED = 0, CONVENTIONAL = 1, ICS = 2, EXACT = 3, CLOCK = 4 };
 enum TT_Type : uint8_t { TT_EMPTY = 0, TT_LOWER = 1, TT_UPPER = 2, TT_EXACT = 3 };
 
 struct TT_Entry {
@@ -54,6 +55,30 @@ struct Time_Control {
     int32 time_remaining;
     int32 moves_remaining;
 };
+
+// --- Time management for a front end's clock (UCI) ---------------------------------------------
+// The console and xboard spend their clock by Time_Control; a UCI front end gives the clock
+// with every go, and plan_time turns it into the budget of that one move.
+
+// What go says of the clock of the side to move, in milliseconds.
+struct Clock_Request {
+    int64_t time_left = 0;  // a clock the front end left out is empty, never unlimited
+    int64_t increment = 0;  // added after the move
+    int moves_to_go = 0;    // moves to the next time control; 0: the clock is for the whole game
+    int64_t overhead = 0;   // what the front end and the pipes take per move (Move Overhead)
+    bool forced = false;    // the side to move has one legal move
+};
+
+// soft, the allotment: no iteration starts once it is spent, nor one that is not expected to
+// end within it. hard: the limit that the search never passes, even in mid-iteration.
+struct Time_Budget {
+    int64_t soft = 0;
+    int64_t hard = 0;
+};
+
+// Spends a share of the clock that shrinks with it, plus most of the increment, and holds the
+// rest back, so that no number of moves runs the clock out.
+Time_Budget plan_time(const Clock_Request& clock);
 
 // The positions of the game so far, each with its number of occurrences. The search keeps
 // its own path apart (Search_Worker), so this map changes only between searches.
@@ -276,6 +301,11 @@ class Search_Engine {
     // A fixed time per move is a limit never to pass, so only then does the search stop
     // short of its deadline; a share of a clock is spent up to the deadline.
     bool fixed_time_search() const { return tc.mode == EXACT || tc.fixed_time >= 0; }
+    // The next searches spend `b` of a front end's clock (mode CLOCK), until another setter.
+    void set_budget(const Time_Budget& b);
+    // Whether iterative deepening may start iteration `depth` on the budget: the allotment
+    // is not spent, and the iteration is expected to end within it.
+    bool budget_allows_iteration(int depth) const;
     // What the main worker calls every 65,536 nodes: the session's check, or the deadline
     // alone; with a node budget also at the node where the budget runs out.
     void check_interrupt();
@@ -321,6 +351,9 @@ class Search_Engine {
     int64_t search_start = 0;
     int64_t deadline = -1;
     bool interrupted = false;
+    // Mode CLOCK: the budget, and the clock reading at which its allotment is spent.
+    Time_Budget budget;
+    int64_t soft_deadline = -1;
     // The clock reading of the previous deadline check (or of the start of the iteration),
     // so that the check knows how long one stretch of 65,536 nodes takes.
     int64_t last_check = 0;

@@ -37,6 +37,12 @@ void Search_Engine::new_deadline() {
         deadline = -1;
         return;
     }
+    if (tc.mode == CLOCK) {
+        time_allocated = budget.soft;
+        soft_deadline = search_start + budget.soft;
+        deadline = search_start + budget.hard;
+        return;
+    }
     if (tc.mode == EXACT || tc.fixed_time >= 0) {
         time_allocated = tc.fixed_time;
         deadline = search_start + time_allocated;
@@ -62,11 +68,11 @@ void Search_Engine::check_deadline() {
     const int64_t now = now_ms();
     stretch = now - last_check;
     last_check = now;
-    // The clock is read only every 65,536 nodes, so waiting for the deadline itself overruns
+    // The clock is read only every so many nodes, so waiting for the deadline itself overruns
     // it by up to one stretch (tens of milliseconds, which a front end's fixed time per move
-    // does not forgive). With a fixed time, stop at the last check before it instead, leaving
-    // the next stretch room to take twice as long as this one.
-    const int64_t margin = fixed_time_search() ? 2 * stretch : 0;
+    // does not forgive). With a fixed time or the hard limit of a clock, stop at the last
+    // check before it instead, leaving the next stretch room to take twice as long as this one.
+    const int64_t margin = fixed_time_search() || tc.mode == CLOCK ? 2 * stretch : 0;
     if (now + margin >= deadline) {
         interrupted = true;
         throw 1;
@@ -102,8 +108,8 @@ void Search_Engine::check_interrupt() {
 }
 
 void Search_Engine::print_time_control(std::FILE* out) const {
-    static const char* const names[] = {"UNLIMITED", "CONVENTIONAL", "ICS", "EXACT"};
-    const char* name = tc.mode >= UNLIMITED && tc.mode <= EXACT ? names[tc.mode] : "?";
+    static const char* const names[] = {"UNLIMITED", "CONVENTIONAL", "ICS", "EXACT", "CLOCK"};
+    const char* name = tc.mode >= UNLIMITED && tc.mode <= CLOCK ? names[tc.mode] : "?";
     std::fprintf(out, "mode:            %s\n", name);
     std::fprintf(out, "moves_ptc:       %i\n", tc.moves_ptc);
     std::fprintf(out, "time_ptc:        %i\n", tc.time_ptc);

@@ -177,17 +177,31 @@ void user_move(const std::string& text)
         Session::handle_end_of_game(s);
 }
 
+// Every word is read, each against the board the words before it leave, before anything is
+// played: a word that does not read leaves the game as it was.
 void apply_san(const string_vector& words)
 {
-    Session::running = false;
+    Board board = Session::board;
+    std::vector<Move> moves;
     for (size_t i = 1; i < words.size(); i++) {
-        Board& board = Session::board;
-        Move m = board.from_san(words[i]);
-        std::cerr << m << '\n';
-        board.apply(m);
+        moves.push_back(board.from_san(words[i]));
+        board.apply(moves.back());
     }
+    for (const Move& m : moves)
+        std::cerr << m << '\n';
+    Session::running = false;
     // Moves made here are not recorded, so the history begins after them.
-    Session::set_position(Session::board);
+    Session::set_position(board);
+}
+
+// The line as a front end would recognise it in an error reply: without the carriage return
+// or blanks it may end with.
+std::string trimmed(const char* line)
+{
+    std::string text = line;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    return text;
 }
 
 // REMOVE takes back a move of each side, UNDO one ply. UNDO leaves the engine in force mode:
@@ -281,6 +295,18 @@ bool Session::execute(char* line)
 {
     if (uci_mode())
         return uci_execute(line);
+    // Bad text ends its command, not the session: each command reads all its text before it
+    // changes anything, so the game stands as it was and the loop goes on.
+    try {
+        return dispatch(line);
+    } catch (const std::string& message) {
+        std::fprintf(out, "Error (%s): %s\n", message.c_str(), trimmed(line).c_str());
+        return true;
+    }
+}
+
+bool Session::dispatch(const char* line)
+{
     string_vector words = tokenize(line);
     if (words.empty())
         return true;

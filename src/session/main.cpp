@@ -168,7 +168,9 @@ int main(int argc, char** argv)
         open_book(args.book);
         Session::run();
     } catch (const std::string& message) {
+        // The loop answers bad text itself; what still arrives here ends the program.
         std::fprintf(stderr, "Caught exception at top level: %s\n", message.c_str());
+        return 1;
     }
     return 0;
 }

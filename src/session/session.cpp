@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "notation/notation.h"
 #include "platform/platform.h"
@@ -33,6 +34,24 @@ namespace {
 // The lookahead: `held` with a null `held_line` is the end of input.
 bool held = false;
 char* held_line = nullptr;
+
+// A UCI line is read whole up to this length, far beyond any game given as moves; a longer
+// one is passed over with a word of why.
+constexpr size_t MAX_UCI_LINE = size_t(1) << 24;
+
+// The console and xboard keep their line rule (pieces of at most 4,095 characters); a UCI
+// front end gives a whole game on one line.
+char* read_input_line()
+{
+    if (!uci_mode())
+        return read_line(Session::in);
+    bool whole = true;
+    char* line = read_long_line(Session::in, MAX_UCI_LINE, whole);
+    if (line && !whole)
+        std::fprintf(Session::out, "info string line passed over: longer than %s characters\n",
+                     std::to_string(MAX_UCI_LINE).c_str());
+    return line;
+}
 
 const char* const COPYRIGHT = "Copyright (C) 2026 the Garnock authors.";
 const char* const LICENCE = "This is free software; it comes with ABSOLUTELY NO WARRANTY.";
@@ -72,15 +91,12 @@ bool takeback_waiting()
     return c == Command::REMOVE || c == Command::UNDO;
 }
 
-// The 100 ms pause between idle steps, cut short when a line arrives: the opponent's clock
+// The 100 ms pause between idle steps, ended the moment a line arrives: the opponent's clock
 // runs from the moment it sent its move, so a reply must not wait out the pause.
 void idle_pause()
 {
-    for (int slice = 0; slice < 10; slice++) {
-        if (Session::line_waiting())
-            return;
-        sleep_ms(10);
-    }
+    if (!Session::line_waiting())
+        wait_for_input(fileno(Session::in), Session::xboard, 100);
 }
 
 }  // namespace
@@ -170,7 +186,7 @@ bool Session::line_waiting()
 const char* Session::peek_line()
 {
     if (!held) {
-        held_line = read_line(in);
+        held_line = read_input_line();
         held = true;
     }
     return held_line;
@@ -179,7 +195,7 @@ const char* Session::peek_line()
 char* Session::next_line()
 {
     if (!held)
-        return read_line(in);
+        return read_input_line();
     held = false;
     char* line = held_line;
     held_line = nullptr;

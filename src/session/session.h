@@ -46,6 +46,10 @@ void print_features(std::FILE* out);
 // One line of at most 4095 characters without its line feed, or nullptr at the end of input.
 // The caller frees the text with std::free.
 char* read_line(std::FILE* stream);
+// One whole line without its line feed, however long, or nullptr at the end of input. A line
+// of more than `limit` characters is read to its end and given back empty, with `whole`
+// false. The caller frees the text with std::free.
+char* read_long_line(std::FILE* stream, size_t limit, bool& whole);
 
 // The move the engine plays from its variation: the first move when it is legal in b,
 // otherwise the first legal move of b (NULL_MOVE only when b has none).
@@ -76,6 +80,7 @@ class Session {
 
     static void init();
     static void run();
+    // One line; false for QUIT. A text error in it is answered with an "Error" line.
     static bool execute(char* line);
     static void print_prompt();
     static void work();
@@ -110,6 +115,10 @@ class Session {
     // The held line first, else a fresh one from `in`; nullptr at the end of input. The
     // caller frees the text with std::free.
     static char* next_line();
+
+  private:
+    // The command table's work for one line, which may raise a text error.
+    static bool dispatch(const char* line);
 };
 
 // Whether a running search also stops for pending input (the EPD runner turns it off).

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "eval/eval.h"
+#include "notation/notation.h"
 #include "platform/platform.h"
 #include "session/session.h"
 
@@ -16,13 +18,19 @@ namespace {
 
 typedef std::vector<std::string> Words;
 
+constexpr int DEFAULT_MOVE_OVERHEAD = 30;
+constexpr int MAX_MOVE_OVERHEAD = 5000;
+
 bool active = false;
 bool debug = false;
 bool ponder_option = false;
+bool analyse_mode = false;
+int move_overhead = DEFAULT_MOVE_OVERHEAD;
 Session_Link* previous_link = nullptr;
-// An eighth of the usual stretch between checks, so that isready is answered within a few
-// milliseconds of search; one more probe of the input per 8,192 nodes costs nothing visible.
-constexpr uint64_t UCI_CHECK_INTERVAL = CHECK_INTERVAL / 8;
+// A UCI clock may leave a move a few milliseconds, and isready wants its answer at once, so
+// the search reads the clock and probes the input every 1,024 nodes (under a millisecond).
+// The checks only read, so the search is node for node the same.
+constexpr uint64_t UCI_CHECK_INTERVAL = CHECK_INTERVAL / 64;
 uint64_t previous_tt_size = 0;
 
 // The search in progress, for the lines that arrive while it runs.
@@ -177,32 +185,58 @@ std::string clear_hash(const std::string&)
     return "";
 }
 
-std::string declare_ponder()
+std::string declare_off()
 {
     return "type check default false";
 }
 
-std::string set_ponder(const std::string& value)
-{
-    std::string v = lower(value);
-    if (v != "true" && v != "false")
-        return "Ponder takes true or false";
-    ponder_option = v == "true";
-    return "";
-}
-
-// OwnBook: whether the engine plays from its book at all (the GUI may prefer its own).
-std::string declare_own_book()
+std::string declare_on()
 {
     return "type check default true";
 }
 
-std::string set_own_book(const std::string& value)
+// The value of a check option, into `to`; why not, when it is neither true nor false.
+std::string set_check(const char* name, const std::string& value, bool& to)
 {
     std::string v = lower(value);
     if (v != "true" && v != "false")
-        return "OwnBook takes true or false";
-    Session::book.enabled = v == "true";
+        return std::string(name) + " takes true or false";
+    to = v == "true";
+    return "";
+}
+
+std::string set_ponder(const std::string& value)
+{
+    return set_check("Ponder", value, ponder_option);
+}
+
+// OwnBook: whether the engine plays from its book at all (the GUI may prefer its own).
+std::string set_own_book(const std::string& value)
+{
+    return set_check("OwnBook", value, Session::book.enabled);
+}
+
+// UCI_AnalyseMode: the GUI analyses rather than plays, so no move comes from the book.
+std::string set_analyse_mode(const std::string& value)
+{
+    return set_check("UCI_AnalyseMode", value, analyse_mode);
+}
+
+// Move Overhead: milliseconds of each move that the GUI and the pipes take, held back from
+// the clock.
+std::string declare_move_overhead()
+{
+    return "type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD) + " min 0 max " +
+           std::to_string(MAX_MOVE_OVERHEAD);
+}
+
+std::string set_move_overhead(const std::string& value)
+{
+    long long ms;
+    if (!read_number(value, ms) || ms < 0 || ms > MAX_MOVE_OVERHEAD)
+        return "Move Overhead takes a whole number of milliseconds from 0 to " +
+               std::to_string(MAX_MOVE_OVERHEAD);
+    move_overhead = int(ms);
     return "";
 }
 
@@ -238,9 +272,11 @@ const struct Option {
 } options[] = {
     {"Hash", declare_hash, set_hash},
     {"Clear Hash", declare_button, clear_hash},
-    {"Ponder", declare_ponder, set_ponder},
-    {"OwnBook", declare_own_book, set_own_book},
+    {"Ponder", declare_off, set_ponder},
+    {"OwnBook", declare_on, set_own_book},
     {"BookFile", declare_book_file, set_book_file},
+    {"Move Overhead", declare_move_overhead, set_move_overhead},
+    {"UCI_AnalyseMode", declare_off, set_analyse_mode},
 };
 
 void handshake()
@@ -291,8 +327,9 @@ void set_debug(const Words& w, size_t at)
 
 // --- position ---------------------------------------------------------------------------------
 
-// position startpos|fen <fen> [moves <move> ...]: taken whole or not at all, so a bad FEN or
-// move leaves the last good position (and its repetition counts) as they were.
+// position startpos|fen <fen> [moves <move> ...]: taken whole or not at all, so a bad FEN, a
+// position that cannot arise in a game or a bad move leaves the last good position (and its
+// repetition counts) as they were.
 void set_position(const Words& w, size_t at)
 {
     size_t i = at + 1;
@@ -304,14 +341,21 @@ void set_position(const Words& w, size_t at)
         string_vector fields;
         for (i++; i < w.size() && w[i] != "moves"; i++)
             fields.push_back(w[i]);
-        try {
-            b = Board::from_fen(fields, false);
-        } catch (const std::string& why) {
+        std::string why = fen_form_fault(fields);
+        if (why.empty()) {
+            try {
+                b = Board::from_fen(fields, false);
+            } catch (const std::string& error) {
+                why = error;
+            }
+        }
+        if (!why.empty()) {
             info_string("position refused, bad FEN: " + why);
             return;
         }
-        if (!b.has_both_kings()) {
-            info_string("position refused, bad FEN: each side needs a king");
+        why = position_fault(b);
+        if (!why.empty()) {
+            info_string("position refused, impossible position: " + why);
             return;
         }
     } else {
@@ -365,9 +409,10 @@ void ponder_hit()
     int64_t started = e.search_start;
     e.tc.mode = go_state.clock_mode;
     e.new_deadline();
+    if (debug && e.deadline > 0)
+        info_string("ponder hit, allotment " + std::to_string(e.time_allocated) + " ms, limit " +
+                    std::to_string(e.deadline - e.search_start) + " ms");
     e.search_start = started;
-    if (debug)
-        info_string("ponder hit, time allocated " + std::to_string(e.time_allocated) + " ms");
 }
 
 enum class Action { TAKE, STOP, HOLD };
@@ -458,7 +503,8 @@ void wait_for_release()
 struct Go_Request {
     long long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, movetime = 0;
     long long depth = 0, nodes = 0, mate = 0;
-    bool has_depth = false, has_nodes = false, has_movetime = false;
+    bool has_clock = false;  // any of wtime, btime, winc, binc, movestogo
+    bool has_depth = false, has_nodes = false, has_movetime = false, has_mate = false;
     bool infinite = false, ponder = false;
     Move_Vector searchmoves;
     bool has_searchmoves = false;
@@ -503,15 +549,15 @@ Go_Request read_go(const Words& w, size_t at)
             }
             i++;
             // A clock already below zero (a front end's own overhead) counts as empty.
-            if (word == "wtime") r.wtime = std::max(v, 0LL);
-            else if (word == "btime") r.btime = std::max(v, 0LL);
-            else if (word == "winc") r.winc = v;
-            else if (word == "binc") r.binc = v;
-            else if (word == "movestogo") r.movestogo = v;
+            if (word == "wtime") r.wtime = std::max(v, 0LL), r.has_clock = true;
+            else if (word == "btime") r.btime = std::max(v, 0LL), r.has_clock = true;
+            else if (word == "winc") r.winc = v, r.has_clock = true;
+            else if (word == "binc") r.binc = v, r.has_clock = true;
+            else if (word == "movestogo") r.movestogo = v, r.has_clock = true;
             else if (word == "movetime") r.movetime = v, r.has_movetime = true;
             else if (word == "depth") r.depth = v, r.has_depth = true;
             else if (word == "nodes") r.nodes = v, r.has_nodes = true;
-            else if (word == "mate") r.mate = v;
+            else if (word == "mate") r.mate = v, r.has_mate = true;
         } else {
             info_string("go: unknown word: " + word);
         }
@@ -519,22 +565,42 @@ Go_Request read_go(const Words& w, size_t at)
     return r;
 }
 
-// The clock through the engine's own time control: a fixed time per move, the moves-per-
-// period allotment with movestogo, the increment one without; no clock at all otherwise.
-void set_clock(const Go_Request& r)
+// A game's go: a clock, and no limit of an analysis.
+bool game_search(const Go_Request& r)
+{
+    return r.has_clock && !r.has_movetime && !r.has_depth && !r.has_nodes && !r.has_mate &&
+           !r.infinite && !r.ponder && !r.has_searchmoves && !analyse_mode;
+}
+
+std::string describe_budget(const Clock_Request& c, const Time_Budget& t)
+{
+    auto ms = [](int64_t v) { return std::to_string(std::max<int64_t>(v, 0)) + " ms"; };
+    return "time for this move: allotment " + ms(t.soft) + ", limit " + ms(t.hard) + " (clock " +
+           ms(c.time_left) + ", increment " + ms(c.increment) + ", " +
+           (c.moves_to_go > 0 ? std::to_string(c.moves_to_go) + " moves to go, " : "") + "overhead " +
+           ms(c.overhead) + (c.forced ? ", one legal move)" : ")");
+}
+
+// The clock of a search: a fixed time per move with movetime; with a clock, the budget that
+// plan_time gives the side to move (whose clock, if the front end left it out, is empty);
+// no clock at all otherwise.
+void set_clock(const Go_Request& r, const Board& b)
 {
     Search_Engine& e = *Session::engine;
-    const bool white = Session::board.to_move == WHITE;
-    const long long own = white ? r.wtime : r.btime;  // -1: not given
-    const long long inc = white ? r.winc : r.binc;
+    const bool white = b.to_move == WHITE;
     if (r.has_movetime) {
         e.set_fixed_time(to_int(r.movetime));
-    } else if (own != -1) {
-        // Dropping the old record first, so that no moves count of an earlier search stays.
-        e.set_fixed_time(-1);
-        const int time = to_int(own);
-        e.set_level(r.movestogo > 0 ? to_int(r.movestogo) : 0, time, to_int(inc));
-        e.set_time_remaining(time);
+    } else if (r.has_clock) {
+        Clock_Request c;
+        c.time_left = std::max(white ? r.wtime : r.btime, 0LL);
+        c.increment = white ? r.winc : r.binc;
+        c.moves_to_go = to_int(r.movestogo);
+        c.overhead = move_overhead;
+        c.forced = b.count_legal_moves() == 1;
+        const Time_Budget t = plan_time(c);
+        e.set_budget(t);
+        if (debug)
+            info_string(describe_budget(c, t));
     } else {
         e.set_fixed_time(-1);
         e.tc.mode = UNLIMITED;
@@ -566,7 +632,7 @@ void go(const Words& w, size_t at)
     Go_Request r = read_go(w, at);
     Search_Engine& e = *Session::engine;
     const Board b = Session::board;
-    set_clock(r);
+    set_clock(r, b);
 
     Search_Limits limits;
     if (r.has_nodes)
@@ -586,10 +652,9 @@ void go(const Words& w, size_t at)
         e.tc.mode = UNLIMITED;  // until the hit
 
     Move_Vector pv;
-    // A game's move comes from the book when it has one; an analysis (infinite, ponder, or
-    // restricted to some moves) is always searched.
+    // A book move is for a game with a clock; an analysis is always searched.
     Move from_book = NULL_MOVE;
-    if (!r.infinite && !r.ponder && !r.has_searchmoves)
+    if (game_search(r))
         from_book = Session::book.choose(b);
     if (from_book != NULL_MOVE) {
         pv.push(from_book);
@@ -601,8 +666,6 @@ void go(const Words& w, size_t at)
         e.compute_pv(b, depth, pv);
         go_state.searching = false;
         e.limits = Search_Limits();
-        if (debug && !r.ponder && e.deadline > 0)
-            info_string("time allocated " + std::to_string(e.time_allocated) + " ms");
     } else {
         std::fputs(b.in_check(b.to_move) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n",
                    Session::out);
@@ -638,6 +701,8 @@ void enter_uci()
     // The front end is a program: the Windows input probe then looks at a pipe.
     Session::xboard = true;
     Session::pv.clear();
+    // The first search must not pay for the cache's pages when its clock is short.
+    prefault_pawn_cache();
     e.link = &uci_side;
     e.check_interval = UCI_CHECK_INTERVAL;
     e.ponder_pv.clear();
@@ -656,6 +721,8 @@ void leave_uci()
     active = false;
     debug = false;
     ponder_option = false;
+    analyse_mode = false;
+    move_overhead = DEFAULT_MOVE_OVERHEAD;
     Session::book.enabled = true;  // OwnBook is a UCI setting
     go_state = Go_State();
 }

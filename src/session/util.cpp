@@ -19,6 +19,42 @@ char* read_line(std::FILE* stream)
     return line;
 }
 
+char* read_long_line(std::FILE* stream, size_t limit, bool& whole)
+{
+    whole = true;
+    size_t capacity = 256, length = 0;
+    char* line = static_cast<char*>(std::malloc(capacity));
+    if (!line)
+        return nullptr;
+    bool any = false;
+    int c;
+    while ((c = std::getc(stream)) != EOF && c != '\n') {
+        any = true;
+        if (!whole)
+            continue;  // the rest of a line too long to keep is passed over
+        if (length == limit) {
+            whole = false;
+            continue;
+        }
+        if (length + 1 == capacity) {
+            char* grown = static_cast<char*>(std::realloc(line, capacity * 2));
+            if (!grown) {
+                whole = false;
+                continue;
+            }
+            line = grown;
+            capacity *= 2;
+        }
+        line[length++] = char(c);
+    }
+    if (c == EOF && !any) {
+        std::free(line);
+        return nullptr;
+    }
+    line[whole ? length : 0] = '\0';
+    return line;
+}
+
 namespace {
 
 // Decimal with strtol's reading; anything beyond an int's range is held at its edge.

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "session/session.h"
 #include "tools/tools.h"
@@ -34,9 +35,8 @@ void perft_check(const Board& b, const std::string& position, int depth, int32_t
         std::printf("Position %s fails at depth %i.\n", position.c_str(), depth);
 }
 
-void best_move_check(const Board& b, const std::string& position, const std::string& san_text)
+void best_move_check(const Board& b, const std::string& position, const Move& expected)
 {
-    Move expected = b.from_san(san_text);
     std::string san = b.to_san(expected);
     std::printf("Trying %s bm %s\n", position.c_str(), san.c_str());
 
@@ -54,6 +54,13 @@ void best_move_check(const Board& b, const std::string& position, const std::str
     std::printf("%s%s bm %s\n\n", pass ? "PASS: " : "FAIL: ", position.c_str(), san.c_str());
 }
 
+// One operation of the line: a perft check at `depth`, or (depth -1) a best-move check.
+struct Check {
+    int depth;
+    int32_t expected_count;
+    Move best;
+};
+
 }  // namespace
 
 bool run_epd(const string_vector& words)
@@ -65,6 +72,9 @@ bool run_epd(const string_vector& words)
     if (!b.has_both_kings())
         throw std::string("Bad position: each side needs a king");
 
+    // The whole line is read before the first check runs: a bad operation must find the
+    // engine and its clock as they were, which a best-move check before it would have reset.
+    std::vector<Check> checks;
     size_t next = 5;
     while (next < words.size()) {
         const std::string& opcode = words[next++];
@@ -73,14 +83,20 @@ bool run_epd(const string_vector& words)
                 throw std::string("Bad format in D<digit> opcode");
             if (next >= words.size() || !digits_only(words[next]))
                 throw std::string("Bad operand in D<digit> opcode");
-            perft_check(b, position, opcode[1] - '0', expected_count(words[next++]));
+            checks.push_back({opcode[1] - '0', expected_count(words[next++]), NULL_MOVE});
         } else if (opcode == "bm") {
             if (next >= words.size())
                 throw std::string("Missing operand in bm opcode");
-            best_move_check(b, position, words[next++]);
+            checks.push_back({-1, 0, b.from_san(words[next++])});
         } else {
             break;
         }
+    }
+    for (const Check& c : checks) {
+        if (c.depth >= 0)
+            perft_check(b, position, c.depth, c.expected_count);
+        else
+            best_move_check(b, position, c.best);
     }
     return true;
 }

@@ -249,8 +249,10 @@ bool searched(const std::string& reply)
     return reply.find("info depth") != std::string::npos;
 }
 
-// Under UCI the book is set by BookFile and switched by OwnBook; a game's go takes the book
-// move at once, an analysis restricted to some moves is searched.
+// Under UCI the book is set by BookFile and switched by OwnBook. A game's go (a clock and no
+// limit of its own) takes the book move at once; an analysis is searched: a depth, a node
+// count, a time per move, a mate, some moves only, or analysis mode (an analysis once got the
+// book move and no search).
 TEST(BookUci, OwnBookAndBookFileDecideTheBookMove)
 {
     Live_Garnock g(false, "", {"--book", BOOK});
@@ -262,28 +264,30 @@ TEST(BookUci, OwnBookAndBookFileDecideTheBookMove)
         << g.out;
 
     const std::string after_d4 = "position startpos moves d2d4\n";
-    EXPECT_EQ(go_and_wait(g, after_d4 + "go wtime 60000 btime 60000\n"), "bestmove e7e6\n");
-    EXPECT_EQ(go_and_wait(g, after_d4 + "go depth 3\n"), "bestmove e7e6\n");
+    const std::string game = after_d4 + "go wtime 1000 btime 1000\n";
+    EXPECT_EQ(go_and_wait(g, after_d4 + "go wtime 60000 btime 60000 winc 100 binc 100\n"), "bestmove e7e6\n");
+    EXPECT_EQ(go_and_wait(g, after_d4 + "go btime 1000\n"), "bestmove e7e6\n");
+    for (const char* analysis : {"go depth 3", "go nodes 3000", "go movetime 30", "go depth 2 mate 1",
+                                 "go wtime 1000 btime 1000 depth 2"}) {
+        std::string reply = go_and_wait(g, after_d4 + analysis + "\n");
+        EXPECT_TRUE(searched(reply)) << analysis << ": " << reply;
+    }
     std::string restricted = go_and_wait(g, after_d4 + "go depth 1 searchmoves e7e5\n");
     EXPECT_TRUE(searched(restricted)) << restricted;
-    EXPECT_NE(restricted.find("bestmove e7e5\n"), std::string::npos) << restricted;
+    EXPECT_NE(restricted.find("bestmove e7e5"), std::string::npos) << restricted;
 
-    EXPECT_TRUE(searched(go_and_wait(g, "setoption name OwnBook value false\n" + after_d4 +
-                                            "go depth 1\n")));
-    EXPECT_EQ(go_and_wait(g, "setoption name OwnBook value true\n" + after_d4 + "go depth 1\n"),
-              "bestmove e7e6\n");
+    EXPECT_TRUE(searched(go_and_wait(g, "setoption name UCI_AnalyseMode value true\n" + game)));
+    EXPECT_EQ(go_and_wait(g, "setoption name UCI_AnalyseMode value false\n" + game), "bestmove e7e6\n");
+    EXPECT_TRUE(searched(go_and_wait(g, "setoption name OwnBook value false\n" + game)));
+    EXPECT_EQ(go_and_wait(g, "setoption name OwnBook value true\n" + game), "bestmove e7e6\n");
 
     // A file that is no book leaves the book in place, and says why.
     std::string missing = "/nonexistent/garnock-book.bin";
-    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + missing + "\n" + after_d4 +
-                                 "go depth 1\n"),
+    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + missing + "\n" + game),
               "info string option BookFile unchanged: no opening book: \"" + missing +
                   "\": cannot open the file\nbestmove e7e6\n");
-    EXPECT_TRUE(searched(go_and_wait(g, "setoption name BookFile value <empty>\n" + after_d4 +
-                                            "go depth 1\n")));
-    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + BOOK + "\n" + after_d4 +
-                                 "go depth 1\n"),
-              "bestmove e7e6\n");
+    EXPECT_TRUE(searched(go_and_wait(g, "setoption name BookFile value <empty>\n" + game)));
+    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + BOOK + "\n" + game), "bestmove e7e6\n");
     harness::Result r = g.finish();
     EXPECT_EQ(r.err, "");
 }
@@ -295,11 +299,9 @@ TEST(BookUci, BookFileLoadsABookWhenTheCommandLineGaveNone)
     g.send("uci\n");
     ASSERT_TRUE(g.wait_for("uciok\n", 30000)) << g.out;
     EXPECT_NE(g.out.find("option name BookFile type string default <empty>\n"), std::string::npos);
-    const std::string after_d4 = "position startpos moves d2d4\n";
-    EXPECT_TRUE(searched(go_and_wait(g, after_d4 + "go depth 1\n")));
-    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + BOOK + "\n" + after_d4 +
-                                 "go depth 1\n"),
-              "bestmove e7e6\n");
+    const std::string game = "position startpos moves d2d4\ngo wtime 1000 btime 1000\n";
+    EXPECT_TRUE(searched(go_and_wait(g, game)));
+    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + BOOK + "\n" + game), "bestmove e7e6\n");
 }
 
 }  // namespace

@@ -437,18 +437,23 @@ TEST(BookChoice, StopsAtThePlyLimitAndWhenOff)
 
 namespace {
 
-bool executable(const std::string& path)
-{
-    return access(path.c_str(), X_OK) == 0;
-}
+// A test whose real client is missing skips and says what to install; under CI, whose set-up
+// installs every client, it fails, so that a missing install step cannot pass as green.
+#define REQUIRE_CLIENT(present, what, package)                                                   \
+    do {                                                                                         \
+        if (!(present)) {                                                                        \
+            if (const char* ci = std::getenv("CI"); ci && *ci)                                   \
+                FAIL() << what << " is not installed; CI must install " << package;              \
+            GTEST_SKIP() << what << " is not installed (apt-get install " << package << ")";     \
+        }                                                                                        \
+    } while (0)
 
 // The committed fixtures are what Debian's polyglot makes of the committed PGN file; a
 // fresh machine without polyglot relies on them as they are.
 TEST(BookFile, FixturesAreWhatPolyglotMakes)
 {
     const std::string polyglot = "/usr/games/polyglot";
-    if (!executable(polyglot))
-        GTEST_SKIP() << "polyglot is not installed";
+    REQUIRE_CLIENT(access(polyglot.c_str(), X_OK) == 0, "polyglot", "polyglot");
     Scratch_Dir dir;
     std::string cd = "cd '" + dir.path + "' && " + polyglot;
     std::string make = cd + " make-book -pgn '" GARNOCK_TEST_DATA "/xboard_match.pgn'" +
@@ -471,8 +476,7 @@ TEST(BookFile, FixturesAreWhatPolyglotMakes)
 TEST(BookFile, EveryEntryOfTheOpeningsOfARealBookIsLegal)
 {
     const std::string path = "/usr/share/games/gnuchess/book.bin";
-    if (access(path.c_str(), R_OK) != 0)
-        GTEST_SKIP() << "gnuchess's book is not installed";
+    REQUIRE_CLIENT(access(path.c_str(), R_OK) == 0, "gnuchess's book", "gnuchess-book");
     ready();
     Opening_Book book;
     std::string error;

@@ -2,12 +2,17 @@
 # The manual page: groff and mandoc find nothing to warn about, man renders it without a
 # warning, and it documents every option that the program's --help lists.
 # Usage: manual_page_test.sh PAGE PROGRAM   (PAGE may be gzip-compressed)
-# Exit status 77 (skipped) when groff, mandoc or man is missing.
+# Exit status 77 (skipped) when groff, mandoc or man is missing; under CI, whose set-up
+# installs them, that is a failure (status 1).
 set -uo pipefail
 page=$1 program=$2
 for tool in groff mandoc man; do
   if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed"
+    if [ -n "${CI:-}" ]; then
+      echo "FAIL: $tool is not installed (CI must install it: bash scripts/setup.sh test)"
+      exit 1
+    fi
+    echo "SKIPPED: $tool is not installed (bash scripts/setup.sh test installs it)"
     exit 77
   fi
 done

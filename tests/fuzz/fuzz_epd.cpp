@@ -1,4 +1,4 @@
-// The EPD runner's parser: any EPD line runs its node-count checks or stops with a message.
+// The EPD runner's parser: any EPD line runs its node-count checks or is refused whole.
 // Lines are cut before a check that would run long (perft deeper than 2, or a best-move
 // search, which takes a second); the best-move operand's SAN reading still runs when it fails.
 #include <cctype>

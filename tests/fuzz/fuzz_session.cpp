@@ -1,12 +1,16 @@
 // Whole command streams through the dispatcher, with the engine's idle step after every
 // line as the command loop runs it. Commands that never end or run long are left out
 // (DUMPPAWNS, PLAYSELF, BENCH and PERFT/DIV beyond depth 3, the hash test, the statistics
-// generators; EPD has its own target) and searches are held to a shallow depth.
-// Checked after every line: the board stays consistent; a user move either is rejected
-// without touching the board or the repetition table, or is a legal move; the engine's
-// idle step only ever plays a legal move, and none in a finished game; a takeback restores
-// the board and the repetition table as they were before the moves it takes back, or, with
-// too few moves behind it, changes nothing; after UNDO the engine is stopped.
+// generators, EPD lines with a best-move check or a deep perft; EPD has its own target) and
+// searches are held to a shallow depth.
+// Checked after every line: the board stays consistent; a line answered with an error
+// (bad FEN or SAN text, a bad EPD operation, a missing argument, a refused takeback) leaves
+// the board, the game's history, the repetition table, the clock, the engine's side,
+// running state and variation as they were; a user move either is rejected without
+// touching the board or the repetition table, or is a legal move; the engine's idle step
+// only ever plays a legal move, and none in a finished game; a takeback restores the board
+// and the repetition table as they were before the moves it takes back, or, with too few
+// moves behind it, changes nothing; after UNDO the engine is stopped.
 // An input whose first line is "uci" is a UCI session instead, read by the loop's own line
 // reader from a pipe, so that a search sees the lines behind it as it would in the program.
 // Checked after every line: the board stays consistent; a go answers exactly one bestmove,
@@ -14,6 +18,7 @@
 // any other line answers none.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -41,8 +46,13 @@ bool digits_only(const std::string& s) {
 bool runs_long(const string_vector& words) {
     const std::string cmd = upper(words[0]);
     if (cmd == "DUMPPAWNS" || cmd == "PLAYSELF" || cmd == "TESTHASHING" || cmd == "GENPSQ" ||
-        cmd == "GENMSTATS" || cmd == "EPD")
+        cmd == "GENMSTATS")
         return true;
+    if (cmd == "EPD") {
+        for (const std::string& w : words)
+            if (w == "bm" || (w.size() == 2 && w[0] == 'D' && w[1] > '3')) return true;
+        return false;
+    }
     if (cmd == "BENCH") return !(words.size() > 1 && digits_only(words[1]) && words[1].size() < 3 && atoi(words[1].c_str()) <= 3);
     if (cmd == "PERFT" || cmd == "DIV") return words.size() > 1 && strtol(words[1].c_str(), nullptr, 10) > 3;
     return false;
@@ -69,40 +79,6 @@ std::vector<std::string> pieces(const std::vector<std::string>& lines) {
     return out;
 }
 
-// Every field of two boards, one by one: a byte comparison would also see the padding, which
-// a copy need not carry over.
-bool same_fields(const Board& a, const Board& b) {
-    const bitboard x[] = {a.white, a.black, a.pawns, a.rooks, a.knights, a.bishops, a.queens,
-                          a.kings, a.occupied, a.occupied_45, a.occupied_90, a.occupied_135};
-    const bitboard y[] = {b.white, b.black, b.pawns, b.rooks, b.knights, b.bishops, b.queens,
-                          b.kings, b.occupied, b.occupied_45, b.occupied_90, b.occupied_135};
-    for (size_t i = 0; i < sizeof x / sizeof x[0]; i++)
-        if (x[i] != y[i])
-            return false;
-    for (int c = 0; c < 2; c++) {
-        if (a.material[c] != b.material[c] || a.psq_sums[c].opening != b.psq_sums[c].opening ||
-            a.psq_sums[c].endgame != b.psq_sums[c].endgame)
-            return false;
-        for (int k = 0; k < 6; k++)
-            if (a.piece_counts[c][k] != b.piece_counts[c][k])
-                return false;
-        for (int f = 0; f < 8; f++)
-            if (a.pawn_file_counts[c][f] != b.pawn_file_counts[c][f])
-                return false;
-    }
-    return a.to_move == b.to_move && a.en_passant == b.en_passant &&
-           a.white_castled_kingside == b.white_castled_kingside &&
-           a.white_castled_queenside == b.white_castled_queenside &&
-           a.white_can_castle_queenside == b.white_can_castle_queenside &&
-           a.white_can_castle_kingside == b.white_can_castle_kingside &&
-           a.black_castled_kingside == b.black_castled_kingside &&
-           a.black_castled_queenside == b.black_castled_queenside &&
-           a.black_can_castle_queenside == b.black_can_castle_queenside &&
-           a.black_can_castle_kingside == b.black_can_castle_kingside &&
-           a.half_move_clock == b.half_move_clock && a.full_move_number == b.full_move_number &&
-           a.hash == b.hash && a.pawn_hash == b.pawn_hash;
-}
-
 // The game as the target follows it: the board and repetition table before each move played
 // since the last command that set the board.
 struct Played {
@@ -111,8 +87,66 @@ struct Played {
 };
 
 bool starts_history(const std::string& cmd) {
-    return cmd == "NEW" || cmd == "SETBOARD" || cmd == "APPLY" || cmd == "WHITE" || cmd == "BLACK";
+    return cmd == "NEW" || cmd == "SETBOARD" || cmd == "APPLY" || cmd == "WHITE" || cmd == "BLACK" ||
+           cmd == "EPD";
 }
+
+// What a line answered with an error must leave as it was.
+struct Session_State {
+    Board board;
+    std::vector<Board> history;
+    Repetition_Map rt;
+    Time_Control tc;
+    Move_Vector pv;
+    Color engine_color;
+    bool running, ponder;
+
+    static Session_State now() {
+        const Search_Engine& e = *Session::engine;
+        return {Session::board, Session::history, e.rt, e.tc, Session::pv,
+                Session::engine_color, Session::running, Session::ponder};
+    }
+
+    // The name of the first part that differs from `o`, or nullptr.
+    const char* differs_from(const Session_State& o) const {
+        if (board != o.board) return "the board";
+        if (history != o.history) return "the game's history";
+        if (rt != o.rt) return "the repetition table";
+        if (memcmp(&tc, &o.tc, sizeof tc) != 0) return "the clock";
+        if (pv.count != o.pv.count || !std::equal(pv.moves, pv.moves + pv.count, o.pv.moves)) return "the variation";
+        if (engine_color != o.engine_color) return "the engine's side";
+        if (running != o.running) return "the engine's running state";
+        if (ponder != o.ponder) return "pondering";
+        return nullptr;
+    }
+};
+
+// Whether the replies hold an error line.
+bool has_error_reply(const std::string& replies) {
+    return replies.rfind("Error (", 0) == 0 || replies.find("\nError (") != std::string::npos;
+}
+
+// The replies of the console session, kept so that a line's own can be told apart.
+struct Captured_Replies {
+    FILE* fixture_out = Session::out;
+    char* text = nullptr;
+    size_t size = 0;
+    size_t mark = 0;
+
+    Captured_Replies() { Session::out = open_memstream(&text, &size); }
+    ~Captured_Replies() {
+        fclose(Session::out);
+        free(text);
+        Session::out = fixture_out;
+    }
+    // What was written since the last call.
+    std::string since_last() {
+        fflush(Session::out);
+        std::string s(text + mark, size - mark);
+        mark = size;
+        return s;
+    }
+};
 
 // --- UCI sessions --------------------------------------------------------------------------
 
@@ -243,6 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Search_Engine& e = *Session::engine;
     std::vector<Played> game;
+    Captured_Replies replies;
     for (std::string line : pieces(fuzz::lines(data, size, 48))) {
         // The dispatcher sees a C string: a line ends at its first zero byte.
         line.resize(strlen(line.c_str()));
@@ -251,15 +286,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string cmd = words.empty() ? "" : upper(words[0]);
         Board before = Session::board;
         auto rt_before = e.rt;
+        const Session_State state_before = Session_State::now();
         std::vector<char> text(line.begin(), line.end());
         text.push_back('\0');
-        try {
-            if (!Session::execute(text.data())) return 0;
-        } catch (const std::string&) {
-            return 0;  // the program ends here through its top-level report
-        }
+        replies.since_last();
+        // Bad text is the dispatcher's to answer: an error escaping it would end the program.
+        if (!Session::execute(text.data())) return 0;
         fuzz::check_board(Session::board, line.c_str());
-        if (cmd == "MOVE" || cmd == "USERMOVE") {
+        // The lines after a "uci" are UCI, whose checks are the other path's.
+        if (uci_mode()) return 0;
+        const bool refused = has_error_reply(replies.since_last());
+        if (refused) {
+            if (const char* part = Session_State::now().differs_from(state_before))
+                fuzz::fail(std::string("a line answered with an error changed ") + part + ": " + line);
+            if ((cmd == "REMOVE" && game.size() >= 2) || (cmd == "UNDO" && !game.empty()))
+                fuzz::fail("a takeback with the moves behind it was refused: " + line);
+        } else if (cmd == "MOVE" || cmd == "USERMOVE") {
             bool unchanged = same_board(before, Session::board);
             if (unchanged && e.rt != rt_before) fuzz::fail("rejected move changed the repetition table: " + line);
             if (!unchanged && !one_legal_move(before, Session::board))
@@ -267,19 +309,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!unchanged) game.push_back({before, rt_before});
         } else if (cmd == "REMOVE" || cmd == "UNDO") {
             size_t plies = cmd == "REMOVE" ? 2 : 1;
-            const bool refused = game.size() < plies;
-            if (refused) {
-                if (!same_board(before, Session::board) || e.rt != rt_before)
-                    fuzz::fail("a takeback with too few moves behind it changed the game: " + line);
+            if (game.size() < plies) {
+                fuzz::fail("a takeback with too few moves behind it was not refused: " + line);
             } else {
                 const Played& back = game[game.size() - plies];
-                if (!same_fields(back.board, Session::board))
+                if (back.board != Session::board)
                     fuzz::fail("takeback did not restore " + back.board.to_fen() + ": " + Session::board.to_fen());
                 if (back.rt != e.rt) fuzz::fail("takeback did not restore the repetition table: " + line);
                 game.resize(game.size() - plies);
             }
-            // A refused takeback changes nothing, the engine's running state included.
-            if (cmd == "UNDO" && !refused && Session::running) fuzz::fail("the engine is running after UNDO");
+            if (cmd == "UNDO" && Session::running) fuzz::fail("the engine is running after UNDO");
         } else if (starts_history(cmd)) {
             game.clear();
         }

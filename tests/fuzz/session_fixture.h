@@ -27,6 +27,9 @@ inline void start_session() {
         int fds[2];
         if (pipe(fds) == 0) Session::in = fdopen(fds[0], "r");
     }
+    // A "uci" line inside a console input switches dialects for good; the next input starts
+    // in the console dialect again.
+    leave_uci();
     Session::set_position(Board::start_position());
     Session::pv.clear();
     Session::engine_color = BLACK;

@@ -71,6 +71,40 @@ TEST(InputPending, AFailedProbeCountsAsInput)
     EXPECT_TRUE(input_pending(fds[0], false));
 }
 
+// The idle loop's wait: it ends when its time is up without input, at once when input is
+// already there, and as soon as a line arrives during the wait, not at the end of it.
+TEST(WaitForInput, EndsWhenALineArrivesOrTheTimeIsUp)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int64_t t0 = now_ms();
+    EXPECT_FALSE(wait_for_input(fds[0], false, 50));
+    EXPECT_GE(now_ms() - t0, 49);
+    EXPECT_FALSE(wait_for_input(fds[0], false, 0));
+    EXPECT_FALSE(wait_for_input(fds[0], false, -5));
+
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        usleep(100000);
+        _exit(write(fds[1], "isready\n", 8) == 8 ? 0 : 1);
+    }
+    t0 = now_ms();
+    EXPECT_TRUE(wait_for_input(fds[0], false, 60000));
+    EXPECT_LT(now_ms() - t0, 30000) << "the wait ran to its end";
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(wait_for_input(fds[0], true, 60000));
+    char buffer[16];
+    ASSERT_EQ(read(fds[0], buffer, sizeof buffer), 8);
+    EXPECT_FALSE(wait_for_input(fds[0], false, 10));
+
+    close(fds[1]);
+    EXPECT_TRUE(wait_for_input(fds[0], false, 60000)) << "the end of input must send the reader on";
+    close(fds[0]);
+}
+
 // Runs `body` in a child whose standard input is `in` and standard output a pipe; returns
 // the child's exit status and what it wrote.
 std::pair<int, std::string> in_child(int in, const std::function<int()>& body)

@@ -127,10 +127,10 @@ TEST(TimeControl, PassedDeadlineInterruptsWithTheIntegerOne) {
     EXPECT_NO_THROW(engine->check_deadline());
 }
 
-TEST(TimeControl, OnlyAFixedTimeStopsBeforeTheDeadline) {
-    // A fixed time stops at the last check before the deadline; a share of a clock is
-    // spent up to the deadline itself.
-    enum Setting { FIXED, CLOCK, CLOCK_WITH_INCREMENT };
+TEST(TimeControl, OnlyHardLimitsStopBeforeTheDeadline) {
+    // A fixed time and the hard limit of a UCI budget stop at the last check before the
+    // deadline; a share of a LEVEL clock is spent up to the deadline itself.
+    enum Setting { FIXED, LEVEL, LEVEL_WITH_INCREMENT, BUDGET };
     struct Row {
         const char* name;
         Setting setting;
@@ -144,16 +144,20 @@ TEST(TimeControl, OnlyAFixedTimeStopsBeforeTheDeadline) {
         {"the next stretch would pass it", FIXED, 150, 100, true},
         {"just passed", FIXED, -5, 0, true},
         {"no deadline", FIXED, -1, 100000, false},
-        {"moves per period: the next stretch would pass it", CLOCK, 150, 100, false},
-        {"moves per period: just passed", CLOCK, -5, 100, true},
-        {"increment: the next stretch would pass it", CLOCK_WITH_INCREMENT, 150, 100, false},
-        {"increment: just passed", CLOCK_WITH_INCREMENT, -5, 100, true},
+        {"moves per period: the next stretch would pass it", LEVEL, 150, 100, false},
+        {"moves per period: just passed", LEVEL, -5, 100, true},
+        {"increment: the next stretch would pass it", LEVEL_WITH_INCREMENT, 150, 100, false},
+        {"increment: just passed", LEVEL_WITH_INCREMENT, -5, 100, true},
+        {"budget: two stretches still fit", BUDGET, 500, 100, false},
+        {"budget: the next stretch would pass its hard limit", BUDGET, 150, 100, true},
+        {"budget: just passed", BUDGET, -5, 0, true},
     };
     for (const Row& r : rows) {
         auto engine = make_engine();
         if (r.setting == FIXED) engine->set_fixed_time(1000);
-        if (r.setting == CLOCK) engine->set_level(40, 300000, 0);
-        if (r.setting == CLOCK_WITH_INCREMENT) engine->set_level(0, 300000, 12);
+        if (r.setting == LEVEL) engine->set_level(40, 300000, 0);
+        if (r.setting == LEVEL_WITH_INCREMENT) engine->set_level(0, 300000, 12);
+        if (r.setting == BUDGET) engine->set_budget({100, 1000});
         int64_t now = now_ms();
         engine->deadline = r.deadline_in == -1 ? -1 : now + r.deadline_in;
         engine->last_check = now - r.last_check_ago;
@@ -265,6 +269,140 @@ TEST(TimeControl, FreshEngineCutsEachSearchAtTheFirstCheck) {
     ASSERT_GT(pv.count, 0);
     EXPECT_TRUE(is_legal(b, pv[0]));
     EXPECT_EQ(engine->main_worker.nodes + engine->main_worker.qnodes, 65536u);
+}
+
+// --- the budget of a UCI clock ---------------------------------------------------------------
+
+Clock_Request clock(int64_t time, int64_t increment, int moves_to_go, int64_t overhead, bool forced = false) {
+    Clock_Request c;
+    c.time_left = time;
+    c.increment = increment;
+    c.moves_to_go = moves_to_go;
+    c.overhead = overhead;
+    c.forced = forced;
+    return c;
+}
+
+TEST(ClockBudget, SpendsAShareOfTheClockAndOfTheIncrements) {
+    struct Row {
+        const char* name;
+        Clock_Request clock;
+        int64_t soft, hard;
+    };
+    const Row rows[] = {
+        {"10 s for the game: a 25th of what the overhead leaves", clock(10000, 0, 0, 30), 398, 1595},
+        {"40 moves in 10 s: a 41st", clock(10000, 0, 40, 30), 243, 972},
+        {"the last move before the control: half, and never more than 60%", clock(10000, 0, 1, 30), 4985, 5982},
+        {"1 s + 10 ms: the increments to come count", clock(1000, 10, 0, 30), 48, 193},
+        {"an increment far above the clock: half the clock at most", clock(200, 1000, 0, 30), 85, 102},
+        {"15 ms, less than the overhead: a quarter of the clock is the engine's", clock(15, 0, 0, 30), 0, 0},
+        {"the clock left out counts as empty, never unlimited", clock(-1, 100, 0, 30), 0, 0},
+        {"a clock below zero is empty", clock(-500, 0, 5, 0), 0, 0},
+        {"a forced move: one iteration", clock(10000, 0, 0, 30, true), 0, 1595},
+    };
+    for (const Row& r : rows) {
+        Time_Budget b = plan_time(r.clock);
+        EXPECT_EQ(b.soft, r.soft) << r.name;
+        EXPECT_EQ(b.hard, r.hard) << r.name;
+    }
+}
+
+TEST(ClockBudget, NeverPlansTheWholeClock) {
+    // Whatever the clock, the increment, the moves to go and the overhead: the allotment
+    // lies within the hard limit, and the hard limit leaves part of the clock, so no number
+    // of moves that each keep within it runs the clock out.
+    for (int64_t time : {0, 1, 5, 15, 40, 100, 1000, 10000, 600000, 1000000000})
+        for (int64_t increment : {0, 10, 100, 5000})
+            for (int moves : {0, 1, 2, 5, 40, 200})
+                for (int64_t overhead : {0, 30, 1000}) {
+                    Time_Budget b = plan_time(clock(time, increment, moves, overhead));
+                    SCOPED_TRACE(testing::Message() << time << "+" << increment << " moves " << moves
+                                                    << " overhead " << overhead);
+                    EXPECT_GE(b.soft, 0);
+                    EXPECT_LE(b.soft, b.hard);
+                    EXPECT_LE(double(b.hard), 0.6 * double(time));
+                    if (overhead < time) {
+                        EXPECT_LE(b.hard, time - overhead);
+                    }
+                    Time_Budget more = plan_time(clock(time * 2, increment, moves, overhead));
+                    EXPECT_GE(more.soft, b.soft) << "more time, less spent";
+                }
+}
+
+TEST(ClockBudget, SetsTheAllotmentAndTheHardLimit) {
+    auto engine = make_engine();
+    engine->set_fixed_depth(7);
+    engine->set_budget({120, 480});
+    EXPECT_EQ(engine->tc.mode, CLOCK);
+    EXPECT_EQ(engine->tc.fixed_depth, 7);
+    EXPECT_FALSE(engine->fixed_time_search());
+    testing::internal::CaptureStderr();
+    engine->new_deadline();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a UCI clock writes no diagnostics";
+    EXPECT_EQ(engine->time_allocated, 120);
+    EXPECT_EQ(engine->soft_deadline, engine->search_start + 120);
+    EXPECT_EQ(engine->deadline, engine->search_start + 480);
+    EXPECT_NE(dtc_text(*engine).find("mode:            CLOCK\n"), std::string::npos);
+}
+
+TEST(ClockBudget, AnIterationStartsOnlyIfItCanEndWithinTheAllotment) {
+    // The next iteration is expected to take as many times the last one's time as the last
+    // one's nodes were the one before's, within 1.5 and 6 times.
+    struct Row {
+        const char* name;
+        int64_t soft_in;  // ms from now
+        uint64_t nodes_3, nodes_4;
+        uint64_t time_4;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"three times 3 s fits in 10 s", 10000, 1000, 3000, 3000, true},
+        {"four times 3 s does not", 10000, 1000, 4000, 3000, false},
+        {"growth below 1.5 counts as 1.5", 10000, 1000, 1000, 6000, true},
+        {"growth below 1.5 counts as 1.5, and 1.5 times 7.5 s does not fit", 10000, 1000, 1000, 7500, false},
+        {"growth above 6 counts as 6", 10000, 1000, 100000, 1500, true},
+        {"the allotment is spent", -1, 1000, 2000, 0, false},
+    };
+    for (const Row& r : rows) {
+        auto engine = make_engine();
+        engine->soft_deadline = now_ms() + r.soft_in;
+        engine->nodes_at_depth[3] = r.nodes_3;
+        engine->nodes_at_depth[4] = r.nodes_4;
+        engine->time_at_depth[4] = r.time_4;
+        EXPECT_EQ(engine->budget_allows_iteration(5), r.allowed) << r.name;
+    }
+}
+
+// A search with no depth limit on the budget, which must still give a legal move.
+std::unique_ptr<Search_Engine> search_on_budget(const Time_Budget& budget, uint64_t check_interval) {
+    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    auto engine = make_engine();
+    engine->check_interval = check_interval;
+    engine->set_budget(budget);
+    Move_Vector pv;
+    testing::internal::CaptureStdout();
+    engine->compute_pv(b, 256, pv);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(pv.count, 0);
+    if (pv.count > 0) {
+        EXPECT_TRUE(is_legal(b, pv[0]));
+    }
+    return engine;
+}
+
+TEST(ClockBudget, NoAllotmentSearchesOneIteration) {
+    // A forced move, or a clock too short for more: the first iteration gives the move.
+    auto engine = search_on_budget({0, 1000000}, CHECK_INTERVAL);
+    EXPECT_FALSE(engine->interrupted);
+    EXPECT_GT(engine->nodes_at_depth[1], 0u);
+    EXPECT_EQ(engine->nodes_at_depth[2], 0u);
+}
+
+TEST(ClockBudget, TheHardLimitEndsAnIterationInTheMiddle) {
+    // An allotment far off, so that only the hard limit can end the search.
+    auto engine = search_on_budget({1000000000, 50}, 1024);
+    EXPECT_TRUE(engine->interrupted);
+    EXPECT_LT(now_ms() - engine->search_start, 60000) << "the search ran past its hard limit";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that scripts/xboard_match.sh reports a faulty opponent: one very short game under the
 # real xboard per case. Exits 77 (skipped) when xboard, xvfb-run or fairymax is missing, so the
-# test never installs anything and never passes without playing.
+# test never installs anything and never passes without playing; under CI, whose set-up
+# installs them, a missing one fails the test instead.
 #
 #   match_script_test.sh CASE GARNOCK     CASE: illegal, forfeit, crash, disconnect, timeout, usage
 set -uo pipefail
@@ -23,16 +24,24 @@ fi
 
 for program in xboard xvfb-run fairymax; do
   if ! PATH=$PATH:/usr/games command -v "$program" >/dev/null; then
-    echo "SKIPPED: $program is not installed"
+    if [ -n "${CI:-}" ]; then
+      echo "FAIL: $program is not installed (CI must install it: bash scripts/setup.sh test)"
+      exit 1
+    fi
+    echo "SKIPPED: $program is not installed (bash scripts/setup.sh test installs it)"
     exit 77
   fi
 done
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# In a clone named garnock every opponent's path holds the word; each side must still go by
+# its own program's name.
+mkdir "$out/garnock"
+cp "$engines/bad_mover.sh" "$out/garnock/"
 # opponent, time control, extra options, the kind of fault the summary must name
 case $case_name in
-  illegal) args=(--opponent "$engines/bad_mover.sh" --tc 40/0:10) kind="illegal move by bad_mover.sh" ;;
+  illegal) args=(--opponent "$out/garnock/bad_mover.sh" --tc 40/0:10) kind="illegal move by bad_mover.sh" ;;
   forfeit) args=(--opponent "$engines/sleeper.sh" --tc 40/0:03)
     kind="time forfeit, hang or crash on move by sleeper.sh" ;;
   disconnect) args=(--opponent "$engines/disconnector.sh" --tc 40/0:05)

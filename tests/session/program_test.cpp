@@ -92,6 +92,8 @@ struct Script {
 };
 
 const std::string LONG_TAIL(905, 'x');
+const std::string E4_E5_EPD = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -";
+const std::string E4_E5_FEN_LINE = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n";
 
 const std::vector<Script> scripts = {
     {"help", "help\n", HELP_TEXT, ""},
@@ -196,15 +198,37 @@ const std::vector<Script> scripts = {
      "nopost\npause\npost\nrandom\nrating 1 2\nrejected\nresult 1-0\nresume\nvariant\notim 5\n"
      "?\nqmark\nhard\neasy\ngenpsq\ngenmstats\nfen\n",
      START_FEN_LINE, ""},
-    {"a bad piece letter ends the program", "setboard 8/8/x/8/8/8/8/K6k w - - 0 1\nping 1\n", "",
-     "Caught exception at top level: Failure in to_kind\n"},
-    {"a position without both kings ends the program", "setboard 8/8/8/8/8/8/8/K7 w - - 0 1\nping 1\n", "",
-     "Caught exception at top level: Bad position: each side needs a king\n"},
-    {"setboard without a position ends the program", "setboard\nping 1\n", "",
-     "Caught exception at top level: Bad position: each side needs a king\n"},
-    {"a bad SAN move ends the program", "apply Nxf3\nping 1\n", "",
-     "Error parsing a SAN string: Nxf3\n" + START_DISPLAY +
-         "\nCaught exception at top level: from_san: failed parsing Nxf3\n"},
+    // Bad text ends its command only: one error line, the position unchanged, the loop going on.
+    {"a bad piece letter", "setboard 8/8/x/8/8/8/8/K6k w - - 0 1\nfen\nping 1\n",
+     "Error (Failure in to_kind): setboard 8/8/x/8/8/8/8/K6k w - - 0 1\n" + START_FEN_LINE + "pong 1\n", ""},
+    {"a position without both kings", "setboard 8/8/8/8/8/8/8/K7 w - - 0 1\nfen\n",
+     "Error (Bad position: each side needs a king): setboard 8/8/8/8/8/8/8/K7 w - - 0 1\n" + START_FEN_LINE, ""},
+    {"setboard without a position", "setboard\nfen\n",
+     "Error (Bad position: each side needs a king): setboard\n" + START_FEN_LINE, ""},
+    {"the error line drops the blanks and carriage return that end the line",
+     "setboard 8/8/8/8/8/8/8/K7 w - - 0 1 \r\n",
+     "Error (Bad position: each side needs a king): setboard 8/8/8/8/8/8/8/K7 w - - 0 1\n", ""},
+    // A game in progress outlives each of them: the position, the clock (which a best-move
+    // check before the bad EPD opcode would have reset) and the moves a takeback needs.
+    {"a game survives bad text",
+     "new\nforce\nusermove e2e4\nusermove e7e5\nst 7\n"
+     "setboard 8/8/x/8/8/8/8/K6k w - - 0 1\nfen\n"
+     "apply Nf3 Nc6 Nxz9\nfen\n"
+     "epd " + E4_E5_EPD + " bm Nf3 D10 5\nfen\n"
+     "setboard 8/8/8/8/8/8/8/K7 w - - 0 1\nfen\n"
+     "dtc\nremove\nfen\nquit\nping 1\n",
+     "Error (Failure in to_kind): setboard 8/8/x/8/8/8/8/K6k w - - 0 1\n" + E4_E5_FEN_LINE +
+         "Error (from_san: failed parsing Nxz9): apply Nf3 Nc6 Nxz9\n" + E4_E5_FEN_LINE +
+         "Error (Bad format in D<digit> opcode): epd " + E4_E5_EPD + " bm Nf3 D10 5\n" + E4_E5_FEN_LINE +
+         "Error (Bad position: each side needs a king): setboard 8/8/8/8/8/8/8/K7 w - - 0 1\n" +
+         E4_E5_FEN_LINE + dtc("EXACT", -1, -1, -1, 7000, -1, -1, -1) + START_FEN_LINE,
+     "Error parsing a SAN string: Nxz9\nw KQkq - 2 3\n"
+     "r . b q k b n r\np p p p . p p p\n. . n . . . . .\n. . . . p . . .\n"
+     ". . . . P . . .\n. . . . . N . .\nP P P P . P P P\nR N B Q K B . R\n"},
+    // The SAN reader's own report stays on standard error; the error line goes to the front end.
+    {"a bad SAN move", "apply Nxf3\nfen\n",
+     "Error (from_san: failed parsing Nxf3): apply Nxf3\n" + START_FEN_LINE,
+     "Error parsing a SAN string: Nxf3\n" + START_DISPLAY + "\n"},
 };
 
 TEST(Program, AnswersEachScriptWithItsExactText)
@@ -219,20 +243,25 @@ TEST(Program, AnswersEachScriptWithItsExactText)
 }
 
 // The reader refuses placements that would put pieces off the board or twice on a square;
-// whatever its words, the refusal must come through the top-level report, never a crash.
-TEST(Program, MalformedPositionsEndThroughTheTopLevelReport)
+// whatever its words, the refusal is one error line, never a crash, and the game goes on.
+TEST(Program, MalformedPositionsAreRefusedWithAnErrorLine)
 {
-    const char* positions[] = {
-        "9/8/8/8/8/8/8/K6k w - - 0 1",
-        "8/8/8/8/8/8/8/8/K6k w - - 0 1",
-        "KKKKKKKKK/8/8/8/8/8/8/7k w - - 0 1",
-        "8/8/8/8/8/8/8/K6k w - z9 0 1",
+    const struct {
+        const char* fen;
+        const char* message;
+    } cases[] = {
+        {"9/8/8/8/8/8/8/K6k w - - 0 1", "Bad FEN: rank 8 has more than eight squares"},
+        {"8/8/8/8/8/8/8/8/K6k w - - 0 1", "Bad FEN: more than eight ranks"},
+        {"KKKKKKKKK/8/8/8/8/8/8/7k w - - 0 1", "Bad FEN: rank 8 has more than eight squares"},
+        {"8/8/8/8/8/8/8/K6k w - z9 0 1", "Bad FEN: en-passant field \"z9\" is not a square"},
     };
-    for (const char* fen : positions) {
-        SCOPED_TRACE(fen);
-        harness::Result r = harness::run_garnock(std::string("setboard ") + fen + "\nping 1\n");
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("Caught exception at top level: ", 0), 0u) << r.err;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const std::string line = std::string("setboard ") + c.fen;
+        harness::Result r = harness::run_garnock("new\nforce\nusermove e2e4\n" + line + "\nfen\nquit\n");
+        EXPECT_EQ(r.out, "Error (" + std::string(c.message) + "): " + line + "\n" +
+                             "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n");
+        EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
 }
@@ -273,6 +302,15 @@ TEST(Program, DumpPgnReadsAllPgnGameByGame)
     EXPECT_EQ(r.status, 0);
     std::remove(path.c_str());
     rmdir(dir);
+}
+
+// No file can be made in /proc, not even by root: the dump is refused before it plays a move.
+TEST(Program, DumpPawnsWhereItCannotWriteIsRefused)
+{
+    harness::Result r = harness::run_garnock("dumppawns\nfen\n", 30000, "/proc");
+    EXPECT_EQ(r.out, "Error (Cannot open pawn_struct for writing): dumppawns\n" + START_FEN_LINE);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST(Program, DumpPgnWithoutAFileReadsNoGame)

@@ -65,6 +65,39 @@ TEST(ReadLine, SplitsLongLinesAndKeepsCarriageReturns)
     std::fclose(f);
 }
 
+// The UCI reader keeps a line whole however long, and gives back one beyond its limit empty,
+// without losing the line after it.
+TEST(ReadLongLine, KeepsLinesWholeUpToItsLimit)
+{
+    const std::string game = "position startpos moves" + std::string(200000, ' ') + "e2e4";
+    std::FILE* f = file_with(game + "\n" + game + "\n" + std::string(101, 'x') + "\n" +
+                             std::string(100, 'y') + "\n\nping 1\r\nlast");
+    const struct {
+        size_t limit;
+        std::string text;
+        bool whole;
+    } rows[] = {
+        {game.size(), game, true},
+        {game.size() - 1, "", false},
+        {100, "", false},
+        {100, std::string(100, 'y'), true},
+        {100, "", true},
+        {100, "ping 1\r", true},
+        {100, "last", true},
+    };
+    for (const auto& r : rows) {
+        bool whole = !r.whole;
+        char* line = read_long_line(f, r.limit, whole);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(std::string(line), r.text);
+        EXPECT_EQ(whole, r.whole) << r.text.substr(0, 20);
+        std::free(line);
+    }
+    bool whole = false;
+    EXPECT_EQ(read_long_line(f, 100, whole), nullptr);
+    std::fclose(f);
+}
+
 class Session_Test : public ::testing::Test {
   protected:
     static void SetUpTestSuite()
@@ -142,6 +175,58 @@ TEST_F(Session_Test, RefusedUserMoveLeavesBoardAndRepetitionTableUntouched)
     EXPECT_TRUE(run("usermove e2e4"));
     EXPECT_EQ(e.rt_count(Session::board), 1);
     EXPECT_EQ(e.rt.size(), 1u);
+}
+
+// Bad text ends its command and nothing else: one error line, and the game, the engine's side,
+// its variation, the clock and the repetition table stand as they were. Each line fails only
+// after an earlier part of it would have changed something (a move played, a best-move check
+// run, which resets the engine and its clock).
+TEST_F(Session_Test, BadTextEndsItsCommandAndLeavesTheSessionAsItWas)
+{
+    const std::string e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -";
+    const struct {
+        std::string line;
+        const char* message;
+    } cases[] = {
+        {"setboard 8/8/x/8/8/8/8/K6k w - - 0 1", "Failure in to_kind"},
+        {"setboard 8/8/8/8/8/8/8/K7 w - - 0 1", "Bad position: each side needs a king"},
+        {"setboard", "Bad position: each side needs a king"},
+        {"apply Nf3 Nc6 Nxz9", "from_san: failed parsing Nxz9"},
+        {"apply Nf3 Xf6", "Failure in to_kind"},
+        {"epd " + e4_e5 + " bm Nf3 D10 5", "Bad format in D<digit> opcode"},
+        {"epd " + e4_e5 + " D1 29 bm Qxz9", "from_san: failed parsing Qxz9"},
+        {"epd " + e4_e5 + " D1 29 D2", "Bad operand in D<digit> opcode"},
+        {"epd 8/8 w", "EPD: a line needs four position fields"},
+    };
+    Search_Engine& e = *Session::engine;
+    ASSERT_TRUE(run("force"));
+    ASSERT_TRUE(run("usermove e2e4"));
+    ASSERT_TRUE(run("usermove e7e5"));
+    ASSERT_TRUE(run("st 7"));
+    Session::engine_color = WHITE;
+    Session::running = true;
+    Session::pv = variation(Session::board, {"g1f3", "b8c6"});
+    const Board board = Session::board;
+    const std::vector<Board> history = Session::history;
+    const Repetition_Map rt = e.rt;
+    const Time_Control tc = e.tc;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::fclose(Session::out);
+        Session::out = std::tmpfile();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(run(c.line + " \r"));
+        testing::internal::GetCapturedStderr();  // the SAN reader's own report
+        EXPECT_EQ(replies(), "Error (" + std::string(c.message) + "): " + c.line + "\n");
+        EXPECT_TRUE(Session::board == board);
+        EXPECT_TRUE(Session::history == history);
+        EXPECT_TRUE(e.rt == rt);
+        EXPECT_EQ(std::memcmp(&e.tc, &tc, sizeof tc), 0) << "the clock changed";
+        EXPECT_EQ(Session::engine_color, WHITE);
+        EXPECT_TRUE(Session::running);
+        ASSERT_EQ(Session::pv.count, 2);
+        EXPECT_EQ(Session::board.to_calg(Session::pv[0]), "g1f3");
+    }
 }
 
 TEST_F(Session_Test, UserMoveAppliesTheGeneratedFormOfAnEnPassantCapture)
@@ -339,41 +424,6 @@ struct Takeback_Case {
     std::vector<std::string> takebacks;  // each "undo" takes one ply, each "remove" two
 };
 
-// Every field of two boards, one by one: a byte comparison would also see the padding, which
-// a copy need not carry over.
-bool same_fields(const Board& a, const Board& b)
-{
-    const bitboard x[] = {a.white, a.black, a.pawns, a.rooks, a.knights, a.bishops, a.queens,
-                          a.kings, a.occupied, a.occupied_45, a.occupied_90, a.occupied_135};
-    const bitboard y[] = {b.white, b.black, b.pawns, b.rooks, b.knights, b.bishops, b.queens,
-                          b.kings, b.occupied, b.occupied_45, b.occupied_90, b.occupied_135};
-    for (size_t i = 0; i < sizeof x / sizeof x[0]; i++)
-        if (x[i] != y[i])
-            return false;
-    for (int c = 0; c < 2; c++) {
-        if (a.material[c] != b.material[c] || a.psq_sums[c].opening != b.psq_sums[c].opening ||
-            a.psq_sums[c].endgame != b.psq_sums[c].endgame)
-            return false;
-        for (int k = 0; k < 6; k++)
-            if (a.piece_counts[c][k] != b.piece_counts[c][k])
-                return false;
-        for (int f = 0; f < 8; f++)
-            if (a.pawn_file_counts[c][f] != b.pawn_file_counts[c][f])
-                return false;
-    }
-    return a.to_move == b.to_move && a.en_passant == b.en_passant &&
-           a.white_castled_kingside == b.white_castled_kingside &&
-           a.white_castled_queenside == b.white_castled_queenside &&
-           a.white_can_castle_queenside == b.white_can_castle_queenside &&
-           a.white_can_castle_kingside == b.white_can_castle_kingside &&
-           a.black_castled_kingside == b.black_castled_kingside &&
-           a.black_castled_queenside == b.black_castled_queenside &&
-           a.black_can_castle_queenside == b.black_can_castle_queenside &&
-           a.black_can_castle_kingside == b.black_can_castle_kingside &&
-           a.half_move_clock == b.half_move_clock && a.full_move_number == b.full_move_number &&
-           a.hash == b.hash && a.pawn_hash == b.pawn_hash;
-}
-
 // Everything a takeback must restore, as it stood before each move.
 struct Snapshot {
     Board board;
@@ -387,7 +437,7 @@ void expect_restored(const Snapshot& s, const std::string& where)
     EXPECT_EQ(b.hash, s.board.hash) << where;
     EXPECT_EQ(b.pawn_hash, s.board.pawn_hash) << where;
     EXPECT_EQ(b.hash, b.compute_hash()) << where;
-    EXPECT_TRUE(same_fields(b, s.board)) << where << ": some other field differs";
+    EXPECT_TRUE(b == s.board) << where << ": some other field differs";
     EXPECT_TRUE(Session::engine->rt == s.rt) << where << ": the repetition table differs";
 }
 

@@ -2,6 +2,8 @@
 // search as BENCH node for node, and the lines a running search answers, acts on or holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ const std::string HANDSHAKE =
     "option name Ponder type check default false\n"
     "option name OwnBook type check default true\n"
     "option name BookFile type string default <empty>\n"
+    "option name Move Overhead type spin default 30 min 0 max 5000\n"
+    "option name UCI_AnalyseMode type check default false\n"
     "uciok\n";
 
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -103,11 +107,70 @@ const std::vector<Script> scripts = {
     {"a malformed FEN", "uci\ndebug on\nposition startpos moves d2d4\nposition fen 8/8/x/8/8/8/8/K6k w - - 0 1\n"
                         "go depth 1 searchmoves d7d5\n",
      HANDSHAKE + "info string position rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1\n"
-                 "info string position refused, bad FEN: Failure in to_kind\n"
+                 "info string position refused, bad FEN: placement holds 'x'\n"
                  "info depth 1 pv d7d5\nbestmove d7d5\n"},
-    {"a FEN without both kings", "uci\nposition fen 8/8/8/8/8/8/8/K7 w - - 0 1\nposition fen\n",
-     HANDSHAKE + "info string position refused, bad FEN: each side needs a king\n"
-                 "info string position refused, bad FEN: each side needs a king\n"},
+    {"FEN fields out of form",
+     "uci\nposition fen\nposition fen 4k3/8/8/8/8/8/8/4K3 w -\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 x\n"
+     "position fen 4k3/8/8/8/8/8/4K3 w - - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K2 w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/4K3/ w - - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K30 w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w KX - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/4K3 w KK - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w - a1 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/4K3 w - e66 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - a 1\n",
+     HANDSHAKE + "info string position refused, bad FEN: a FEN has placement, side to move, castling and en-passant fields\n"
+                 "info string position refused, bad FEN: a FEN has placement, side to move, castling and en-passant fields\n"
+                 "info string position refused, bad FEN: more than six fields\n"
+                 "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
+                 "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
+                 "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
+                 "info string position refused, bad FEN: placement holds '0'\n"
+                 "info string position refused, bad FEN: side to move is x, not w or b\n"
+                 "info string position refused, bad FEN: castling field KX is not - or some of KQkq\n"
+                 "info string position refused, bad FEN: castling field KK is not - or some of KQkq\n"
+                 "info string position refused, bad FEN: en-passant field a1 is not - or a square of the third or sixth rank\n"
+                 "info string position refused, bad FEN: en-passant field e66 is not - or a square of the third or sixth rank\n"
+                 "info string position refused, bad FEN: move counters a 1 are not whole numbers\n"},
+    {"missing move counters are 0 and 1",
+     "uci\ndebug on\nposition fen 4k3/8/8/8/8/8/8/4K3 b - -\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - 7\n",
+     HANDSHAKE + "info string position 4k3/8/8/8/8/8/8/4K3 b - - 0 1\ninfo string position 4k3/8/8/8/8/8/8/4K3 w - - 7 1\n"},
+    // Each of these once was searched as if it were a position of a game.
+    {"positions that cannot arise in a game",
+     "uci\ndebug on\nposition startpos moves e2e4\n"
+     "position fen 8/8/8/8/8/8/8/K7 w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/K3K3 w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/PPPPPPPP/QQQQK3 w - - 0 1\n"
+     "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1\n"
+     "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1\n"
+     "position fen r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1\n"
+     "position fen r3k2r/8/8/8/8/8/8/R2K3R w Qkq - 0 1\n"
+     "position fen 1r2k2r/8/8/8/8/8/8/R3K2R b q - 0 1\n"
+     "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d3 0 1\n"
+     "position fen 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1\n"
+     "position fen 4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1\n"
+     "position fen 4k3/8/8/8/3Pp3/3B4/8/4K3 b - d3 0 1\n"
+     "go depth 1 searchmoves e7e5\n",
+     HANDSHAKE + "info string position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"
+                 "info string position refused, impossible position: Black has no king\n"
+                 "info string position refused, impossible position: White has 2 kings\n"
+                 "info string position refused, impossible position: White has more pieces than promotions of its pawns could give\n"
+                 "info string position refused, impossible position: a pawn on the first or eighth rank\n"
+                 "info string position refused, impossible position: a pawn on the first or eighth rank\n"
+                 "info string position refused, impossible position: Black is in check with White to move\n"
+                 "info string position refused, impossible position: castling right K without the king on e1 and the rook on h1\n"
+                 "info string position refused, impossible position: castling right Q without the king on e1 and the rook on a1\n"
+                 "info string position refused, impossible position: castling right q without the king on e8 and the rook on a8\n"
+                 "info string position refused, impossible position: en-passant square d3 is not on the sixth rank, with White to move\n"
+                 "info string position refused, impossible position: en-passant square d6 without a black pawn on d5 that could just have moved two squares\n"
+                 "info string position refused, impossible position: en-passant square d6 with d7 or d6 occupied\n"
+                 "info string position refused, impossible position: en-passant square d3 with d2 or d3 occupied\n"
+                 "info depth 1 pv e7e5\nbestmove e7e5\n"},
+    {"positions of a game are taken",
+     "uci\ndebug on\nposition fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1\nposition fen 4k3/8/8/8/8/8/8/4K2r w - - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/PPPPPP2/QQQ1K3 w - - 0 1\nposition fen r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1\n",
+     HANDSHAKE + "info string position 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1\n"
+                 "info string position 4k3/8/8/8/8/8/8/4K2r w - - 0 1\n"
+                 "info string position 4k3/8/8/8/8/8/PPPPPP2/QQQ1K3 w - - 0 1\n"
+                 "info string position r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1\n"},
     {"an illegal move keeps the position before the command",
      "uci\nposition startpos moves e2e4\nposition startpos moves e2e4 e7e5 e1e3 d7d5\n"
      "go depth 1 searchmoves e7e5\n",
@@ -139,7 +202,9 @@ const std::vector<Script> scripts = {
     {"option values out of range or of the wrong kind",
      "uci\nsetoption name Hash value 0\nsetoption name Hash value 2049\nsetoption name Hash value abc\n"
      "setoption name Hash\nsetoption name Ponder value yes\nsetoption name NoSuch value 3\n"
-     "setoption Hash value 3\nsetoption\n",
+     "setoption Hash value 3\nsetoption\nsetoption name Move Overhead value -1\n"
+     "setoption name move overhead value 5001\nsetoption name Move Overhead value 3ms\n"
+     "setoption name UCI_AnalyseMode value 1\n",
      HANDSHAKE +
          "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
          "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
@@ -147,10 +212,15 @@ const std::vector<Script> scripts = {
          "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
          "info string option Ponder unchanged: Ponder takes true or false\n"
          "info string unknown option: NoSuch\ninfo string setoption needs a name\n"
-         "info string setoption needs a name\n"},
+         "info string setoption needs a name\n"
+         "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from 0 to 5000\n"
+         "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from 0 to 5000\n"
+         "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from 0 to 5000\n"
+         "info string option UCI_AnalyseMode unchanged: UCI_AnalyseMode takes true or false\n"},
     {"good option values are taken quietly, names in any case",
      "uci\nsetoption name Ponder value true\nsetoption name ponder value FALSE\nsetoption name clear hash\n"
-     "setoption name Clear Hash\nsetoption name HASH value 16\nisready\n",
+     "setoption name Clear Hash\nsetoption name HASH value 16\nsetoption name Move Overhead value 0\n"
+     "setoption name Move Overhead value 5000\nsetoption name uci_analysemode value true\nisready\n",
      HANDSHAKE + "readyok\n"},
     {"Hash sizes the table in whole powers of two of slots",
      "uci\ndebug on\nsetoption name Hash value 1\nsetoption name Hash value 25\nsetoption name Hash value 48\n"
@@ -261,16 +331,25 @@ TEST(Uci, GoDepthSearchesExactlyAsBench)
 
 // --- searches and the lines that arrive during them -----------------------------------------------
 
-// The legal move of b written as text, else NULL_MOVE.
-Move legal_move(const Board& b, const std::string& text)
+std::vector<Move> legal_moves(const Board& b)
 {
     Move_Vector moves;
     b.gen_all(moves);
+    std::vector<Move> legal;
     for (int i = 0; i < moves.count; i++) {
         Board c = b;
-        if (b.to_calg(moves[i]) == text && c.apply(moves[i]))
-            return moves[i];
+        if (c.apply(moves[i]))
+            legal.push_back(moves[i]);
     }
+    return legal;
+}
+
+// The legal move of b written as text, else NULL_MOVE.
+Move legal_move(const Board& b, const std::string& text)
+{
+    for (const Move& m : legal_moves(b))
+        if (b.to_calg(m) == text)
+            return m;
     return NULL_MOVE;
 }
 
@@ -309,6 +388,19 @@ std::string bestmove_of(const std::string& out, const std::string& fen)
 
 const std::string AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
 
+// A fresh program's output for the lines that lead up to one go, once its bestmove has come
+// (a failure when it does not come in time).
+harness::Result after_bestmove(const std::string& lines, int timeout_ms)
+{
+    harness::Live_Garnock g;
+    g.send(lines);
+    EXPECT_TRUE(g.wait_for("bestmove", timeout_ms)) << g.out;
+    g.send("quit\n");
+    harness::Result r = g.finish();
+    EXPECT_EQ(r.status, 0);
+    return r;
+}
+
 TEST(Uci, MovetimeEndsWithALegalBestmove)
 {
     harness::Live_Garnock g;
@@ -335,14 +427,67 @@ TEST(Uci, ClockSearchesEndWithALegalBestmove)
     };
     for (const char* go : gos) {
         SCOPED_TRACE(go);
-        harness::Live_Garnock g;
-        g.send(std::string("uci\nposition startpos moves e2e4 e7e5\n") + go + "\n");
-        ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out;
-        g.send("quit\n");
-        harness::Result r = g.finish();
-        bestmove_of(r.out, AFTER_E4_E5);
-        EXPECT_EQ(r.status, 0);
+        bestmove_of(after_bestmove(std::string("uci\nposition startpos moves e2e4 e7e5\n") + go + "\n", 120000).out,
+                    AFTER_E4_E5);
     }
+}
+
+// A side whose clock go leaves out has no time left: such a search once ran until stop.
+TEST(Uci, AClockLeftOutIsEmptyNotUnlimited)
+{
+    const char* gos[] = {
+        "go wtime 100 winc 0",
+        "go wtime 100000 winc 100000 movestogo 3",
+        "go movestogo 5",
+        "go binc 2000",
+    };
+    for (const char* go : gos) {
+        SCOPED_TRACE(go);
+        bestmove_of(after_bestmove(std::string("uci\nposition startpos moves e2e4\n") + go + "\n", 30000).out,
+                    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    }
+}
+
+// The clock's plan goes out as an info string with debug on, and nowhere else: standard error
+// once had three lines for every go with movestogo. Move Overhead is held back from the clock.
+TEST(Uci, TheClockIsReportedOnlyWhenDebugging)
+{
+    harness::Live_Garnock g;
+    g.send("uci\nposition startpos\ngo wtime 1000 btime 1000 winc 10 binc 10 movestogo 20\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 30000)) << g.out;
+    EXPECT_EQ(g.out.find("info string"), std::string::npos) << g.out;
+    size_t from = g.out.size();
+    g.send("debug on\nposition startpos\ngo wtime 1000 btime 1000 winc 10 binc 10 movestogo 20\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 30000, from)) << g.out;
+    from = g.out.size();
+    g.send("setoption name Move Overhead value 100\nposition startpos moves e2e4\ngo wtime 1000 btime 2000\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 30000, from)) << g.out;
+    g.send("quit\n");
+    harness::Result r = g.finish();
+    EXPECT_NE(r.out.find("info string position " + START_FEN + "\n"
+                         "info string time for this move: allotment 55 ms, limit 222 ms (clock 1000 ms, "
+                         "increment 10 ms, 20 moves to go, overhead 30 ms)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("info string time for this move: allotment 76 ms, limit 304 ms (clock 2000 ms, "
+                         "increment 0 ms, overhead 100 ms)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+// A forced move is answered after one iteration, however much time the clock has: it once
+// took the whole allotment.
+TEST(Uci, AForcedMoveIsPlayedAtOnce)
+{
+    const std::string fen = "7k/8/8/8/8/8/6q1/7K w - - 0 1";
+    harness::Result r = after_bestmove("uci\ndebug on\nposition fen " + fen + "\ngo wtime 600000 btime 600000\n", 30000);
+    EXPECT_EQ(bestmove_of(r.out, fen), "h1g2");
+    EXPECT_EQ(count_of(r.out, "info depth"), 1) << r.out;
+    EXPECT_NE(r.out.find("info string time for this move: allotment 0 ms, limit 95995 ms (clock 600000 ms, "
+                         "increment 0 ms, overhead 30 ms, one legal move)\n"),
+              std::string::npos)
+        << r.out;
 }
 
 // The node budget holds the whole search: no iteration reports more nodes than it allows.
@@ -350,11 +495,7 @@ TEST(Uci, NodesLimitHoldsTheWholeSearch)
 {
     for (int budget : {1, 500, 5000, 40000}) {
         SCOPED_TRACE(budget);
-        harness::Live_Garnock g;
-        g.send("uci\nposition startpos\ngo nodes " + std::to_string(budget) + "\n");
-        ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out;
-        g.send("quit\n");
-        harness::Result r = g.finish();
+        harness::Result r = after_bestmove("uci\nposition startpos\ngo nodes " + std::to_string(budget) + "\n", 120000);
         bestmove_of(r.out, START_FEN);
         for (const Iteration& it : uci_iterations(r.out))
             EXPECT_LE(it.nodes, uint64_t(budget)) << it;
@@ -507,6 +648,53 @@ TEST(Uci, LinesThatStopASearchAreCarriedOutAfterItsBestmove)
         else
             EXPECT_EQ(out.substr(out.size() - std::min<size_t>(out.size(), 1)), "\n");
     }
+}
+
+// A game of random legal moves from the start that never runs into a position without one:
+// its moves in coordinate form, and the position it ends in.
+std::string random_game(int plies, unsigned seed, Board& end)
+{
+    std::mt19937 rng(seed);
+    Board b = Board::start_position();
+    std::string moves;
+    for (int ply = 0; ply < plies; ply++) {
+        std::vector<Move> legal = legal_moves(b);
+        std::shuffle(legal.begin(), legal.end(), rng);
+        auto next = std::find_if(legal.begin(), legal.end(), [&](const Move& m) {
+            Board child = b;
+            child.apply(m);
+            return !legal_moves(child).empty();
+        });
+        EXPECT_NE(next, legal.end()) << "the random game ran into a dead end at ply " << ply;
+        if (next == legal.end())
+            break;
+        moves += " " + b.to_calg(*next);
+        b.apply(*next);
+    }
+    end = b;
+    return moves;
+}
+
+// A whole game on one line, far beyond the 4,095 characters of a console line, is read whole:
+// it once came in pieces, the position was refused and the next go answered for the old one.
+TEST(Uci, APositionLineOfAThousandPliesIsPlayedWhole)
+{
+    Board end;
+    const std::string moves = random_game(1000, 20, end);
+    const std::string line = "position startpos moves" + moves + "\n";
+    ASSERT_GT(line.size(), 4500u);
+    harness::Live_Garnock g;
+    g.send("uci\ndebug on\n" + line + "go depth 3\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out.substr(0, 2000);
+    g.send("isready" + std::string(10000, ' ') + "\nquit\n");
+    harness::Result r = g.finish();
+    EXPECT_NE(r.out.find("info string position " + end.to_fen() + "\n"), std::string::npos)
+        << r.out.substr(0, 2000);
+    EXPECT_EQ(r.out.find("refused"), std::string::npos);
+    EXPECT_EQ(r.out.find("unknown command"), std::string::npos);
+    bestmove_of(r.out, end.to_fen());
+    EXPECT_EQ(r.out.substr(r.out.size() - 8), "readyok\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 // The info lines of a search: one per completed iteration, deepening by one, with the clock,

@@ -1,5 +1,5 @@
 // The EPD command through the real program: perft and best-move checks with their verdict
-// lines, and the malformed lines that end the program with a message.
+// lines, and the malformed lines, which are refused whole with an error line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,7 +29,7 @@ struct Epd_Case {
     const char* name;
     std::string line;
     std::string out;
-    std::string err;
+    std::string error;  // the message of the line's error reply, which replaces its output
 };
 
 TEST(Epd, PerftChecksAndMalformedLines)
@@ -44,30 +44,26 @@ TEST(Epd, PerftChecksAndMalformedLines)
          "PASS 3\n", ""},
         {"an unknown opcode ends the line", "epd " + START4 + " D1 20; id \"x\"; D1 21", "PASS 20\n", ""},
         {"no operations", "epd " + START4, "", ""},
-        {"a three-character D opcode", "epd " + START4 + " D10 5", "",
-         "Caught exception at top level: Bad format in D<digit> opcode\n"},
-        {"a D opcode without a digit", "epd " + START4 + " DX 5", "",
-         "Caught exception at top level: Bad format in D<digit> opcode\n"},
-        {"an operand that is not a number", "epd " + START4 + " D2 4x", "",
-         "Caught exception at top level: Bad operand in D<digit> opcode\n"},
-        {"a D opcode without operand", "epd " + START4 + " D1", "",
-         "Caught exception at top level: Bad operand in D<digit> opcode\n"},
-        {"checks before the error stand", "epd " + START4 + " D1 20; D10 5", "PASS 20\n",
-         "Caught exception at top level: Bad format in D<digit> opcode\n"},
+        {"a three-character D opcode", "epd " + START4 + " D10 5", "", "Bad format in D<digit> opcode"},
+        {"a D opcode without a digit", "epd " + START4 + " DX 5", "", "Bad format in D<digit> opcode"},
+        {"an operand that is not a number", "epd " + START4 + " D2 4x", "", "Bad operand in D<digit> opcode"},
+        {"a D opcode without operand", "epd " + START4 + " D1", "", "Bad operand in D<digit> opcode"},
+        {"a bad operation after good ones runs none of them", "epd " + START4 + " D1 20; D10 5", "",
+         "Bad format in D<digit> opcode"},
+        {"a bad operation after an unknown opcode is never read", "epd " + START4 + " D1 20; id x; D10 5",
+         "PASS 20\n", ""},
         {"fewer than four position fields", "epd 8/8/8/8/8/8/8/K6k w -", "",
-         "Caught exception at top level: EPD: a line needs four position fields\n"},
-        {"bm without its move", "epd " + START4 + " bm", "",
-         "Caught exception at top level: Missing operand in bm opcode\n"},
+         "EPD: a line needs four position fields"},
+        {"bm without its move", "epd " + START4 + " bm", "", "Missing operand in bm opcode"},
         {"a position without both kings", "epd 8/8/8/8/8/8/8/K7 w - - D1 3", "",
-         "Caught exception at top level: Bad position: each side needs a king\n"},
+         "Bad position: each side needs a king"},
     };
     for (const Epd_Case& c : cases) {
         SCOPED_TRACE(c.name);
         harness::Result r = harness::run_garnock(c.line + "\nping 1\n");
-        // The program ends at an error, so the ping is answered only after a clean line.
-        std::string out = c.err.empty() ? c.out + "pong 1\n" : c.out;
-        EXPECT_EQ(r.out, out);
-        EXPECT_EQ(r.err, c.err);
+        std::string out = c.error.empty() ? c.out : "Error (" + c.error + "): " + c.line + "\n";
+        EXPECT_EQ(r.out, out + "pong 1\n");
+        EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
 }
