@@ -272,7 +272,7 @@ struct Board {
     // Performs m; answers whether it was legal. The board is changed either way, except for
     // a king capture, which is refused untouched. Apply_Scope::VERDICT gives the same answer
     // and leaves the board as it was, for a caller that reads nothing of the board after the
-    // move: the leaves of a move-path count.
+    // move: the leaves of a move-path count, the legal-move tests.
     template <Apply_Scope S = Apply_Scope::ALL>
     bool apply(const Move& m);
 

@@ -293,7 +293,7 @@ int Board::count_legal_moves() const {
     int n = 0;
     for (int i = 0; i < moves.count; i++) {
         Board copy = *this;
-        if (copy.apply(moves.moves[i])) n++;
+        if (copy.apply<Apply_Scope::VERDICT>(moves.moves[i])) n++;
     }
     return n;
 }
@@ -305,7 +305,7 @@ Move find_legal_move(const Board& b, const Move& m) {
     for (int i = 0; i < moves.count; i++) {
         if (moves[i] != m) continue;
         Board copy = b;
-        if (copy.apply(moves[i])) return moves[i];
+        if (copy.apply<Apply_Scope::VERDICT>(moves[i])) return moves[i];
     }
     return NULL_MOVE;
 }
