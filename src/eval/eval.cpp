@@ -73,32 +73,23 @@ inline int king_square(bitboard king) { return king ? lowest_square(king) : 64; 
 inline int mobility_of(const Board& b, bitboard own, bitboard enemy_half, int enemy_king) {
     const bitboard reach = ~own;
     const int8_t* tropism = tropism_table.bonus[enemy_king];
-    int rooks = 0, knights = 0, bishops = 0, queens = 0, rest = 0;
-    for (bitboard x = b.rooks & own; x; x &= x - 1) {
-        Coord s = lowest_square(x);
-        bitboard a = b.rook_attacks_from(s) & reach;
-        rooks += popcount(a);
-        rest += popcount(a & enemy_half) + tropism[s];
-    }
-    for (bitboard x = b.knights & own; x; x &= x - 1) {
-        Coord s = lowest_square(x);
-        bitboard a = knight_attacks[s] & reach;
-        knights += popcount(a);
-        rest += popcount(a & enemy_half) + tropism[s];
-    }
-    for (bitboard x = b.bishops & own; x; x &= x - 1) {
-        Coord s = lowest_square(x);
-        bitboard a = b.bishop_attacks_from(s) & reach;
-        bishops += popcount(a);
-        rest += popcount(a & enemy_half) + tropism[s];
-    }
-    for (bitboard x = b.queens & own; x; x &= x - 1) {
-        Coord s = lowest_square(x);
-        bitboard a = b.queen_attacks_from(s) & reach;
-        queens += popcount(a);
-        rest += popcount(a & enemy_half) + tropism[s];
-    }
-    return 5 * rooks + 6 * knights + 8 * bishops + 4 * queens + rest;
+    int rest = 0;
+    // the squares the pieces reach, and their share of rest
+    auto squares = [&](bitboard pieces, auto attacks) {
+        int n = 0;
+        for (bitboard x = pieces; x; x &= x - 1) {
+            Coord s = lowest_square(x);
+            bitboard a = attacks(s) & reach;
+            n += popcount(a);
+            rest += popcount(a & enemy_half) + tropism[s];
+        }
+        return n;
+    };
+    int score = 5 * squares(b.rooks & own, [&](Coord s) { return b.rook_attacks_from(s); });
+    score += 6 * squares(b.knights & own, [](Coord s) { return knight_attacks[s]; });
+    score += 8 * squares(b.bishops & own, [&](Coord s) { return b.bishop_attacks_from(s); });
+    score += 4 * squares(b.queens & own, [&](Coord s) { return b.queen_attacks_from(s); });
+    return score + rest;
 }
 
 // Per colour and king square, the three files whose pawns shelter the king: a king on its

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../board/helpers.h"
 #include "fixtures.h"
 #include "notation/notation.h"
 
@@ -217,16 +218,6 @@ bool agrees(const Board& b, const std::string& where) {
     return got == expected;
 }
 
-std::vector<Move> legal_moves(const Board& b) {
-    Move_Vector all(b);
-    std::vector<Move> out;
-    for (int i = 0; i < all.count; i++) {
-        Board c = b;
-        if (c.apply(all.moves[i])) out.push_back(all.moves[i]);
-    }
-    return out;
-}
-
 TEST(EvalReference, RandomGamesScoreAsTheReference) {
     // Openings, a middlegame, endgames and a promotion race, so that every phase, the drawn
     // and winning material rules, extra queens and trapped bishops all come up.
@@ -247,7 +238,7 @@ TEST(EvalReference, RandomGamesScoreAsTheReference) {
             for (int ply = 0; ply < 150; ply++) {
                 if (!agrees(b, std::string(fen) + " game " + std::to_string(game))) return;
                 positions++;
-                std::vector<Move> moves = legal_moves(b);
+                std::vector<Move> moves = board_test::legal_moves(b);
                 if (moves.empty()) break;
                 ASSERT_TRUE(b.apply(moves[rng() % moves.size()]));
             }
