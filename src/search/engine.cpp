@@ -141,6 +141,8 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     assert(max_depth >= 1 && max_depth <= 256);
     Search_Worker& w = main_worker;
     post_header(b);
+    root_board = b;
+    root_line_count = 0;
 
     Score score = 0, guess = 0;
     bool mate_seen = false;
@@ -174,7 +176,11 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             iteration_start = now_ms();
             // The node count starts again, so the deadline check's stretch does too.
             last_check = iteration_start;
+            w.seldepth = 0;
+            w.root_line = 0;
             Score s = w.search_root(b, d, line, guess);
+            // A root without a legal move has no line to rank.
+            if (line.count > 0) s = search_lines(b, d, line, s);
             pv = line;
             nodes_at_depth[d] = w.nodes + w.qnodes;
             time_at_depth[d] = uint64_t(now_ms() - iteration_start);
@@ -223,15 +229,67 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     return score;
 }
 
-Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Score guess) {
+// The lines after the first of a MultiPV iteration, each searched in full over the root
+// moves that the lines above it left, then all of them put in order of score; `first` and
+// `score` are the first line as search_root found it. The iteration's lines are kept apart
+// until all are found, so that an interruption leaves those of the last whole iteration.
+// Answers the best line's score and leaves its variation in `first`.
+Score Search_Engine::search_lines(const Board& b, int depth, Move_Vector& first, Score score) {
+    Search_Worker& w = main_worker;
+    const size_t wanted = size_t(std::max(limits.lines, 1));
+    if (iteration_lines.size() < wanted) iteration_lines.resize(wanted);
+    if (root_lines.size() < wanted) root_lines.resize(wanted);
+    iteration_lines[0].pv = first;
+    iteration_lines[0].score = score;
+    Move_Vector above;
+    above.push(first[0]);
+    int count = 1;
+    while (size_t(count) < wanted) {
+        Move_Vector line;
+        w.root_line = count;
+        Score s = w.search_root(b, depth, line, score, above);
+        if (line.count == 0) break;  // every root move has its line
+        iteration_lines[size_t(count)].pv = line;
+        iteration_lines[size_t(count)].score = s;
+        above.push(line[0]);
+        count++;
+    }
+    sort_root_lines(iteration_lines.data(), count);
+    std::copy(iteration_lines.begin(), iteration_lines.begin() + count, root_lines.begin());
+    root_line_count = count;
+    first = root_lines[0].pv;
+    return root_lines[0].score;
+}
+
+void sort_root_lines(Root_Line* lines, int count) {
+    for (int i = 1; i < count; i++) {
+        Root_Line moving = lines[i];
+        int j = i;
+        for (; j > 0 && lines[j - 1].score < moving.score; j--) lines[j] = lines[j - 1];
+        lines[j] = moving;
+    }
+}
+
+Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Score guess,
+                                 const Move_Vector& above) {
     assert(pv.count == 0);
     nodes += 1;
     // Only a node budget can fall due this early: the count starts again every iteration.
     count_toward_check();
+    root_depth = depth;
+    root_moves_started = 0;
     // The aspiration search knows nothing of a root move filter, so a filtered root goes
-    // straight to the full search of the moves it allows.
+    // straight to the full search of the moves it allows. A line below the first is such a
+    // root: the moves of the lines above it are left out.
     const Search_Limits& limits = engine.limits;
-    const bool filtered = limits.root_moves.count > 0;
+    const bool first_line = above.count == 0;
+    const bool filtered = limits.root_moves.count > 0 || !first_line;
+    auto left_out = [&](const Move& m) {
+        if (!limits.allows(m)) return true;
+        for (int k = 0; k < above.count; k++)
+            if (above[k] == m) return true;
+        return false;
+    };
 
     if (!filtered) {
         Score s = search_with_memory(b, depth, 0, pv, guess - 10, guess + 10, true);
@@ -240,6 +298,14 @@ Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Sco
             tt_store_root(b, depth, pv[0], s);
             return s;
         }
+        // A root that is a position of the game ends its aspiration search at once with a
+        // draw and no move; that is no bound on the root's score.
+        if (is_main && engine.rt_count(b) == 0 && engine.shows_progress_now()) {
+            const bool high = s >= guess + 10;
+            engine.post_root_line(b, depth, 0, s, high ? TT_LOWER : TT_UPPER,
+                                  high && pv.count > 0 ? pv : engine.main_line());
+        }
+        root_moves_started = 0;
     }
 
     pv.clear();
@@ -249,11 +315,12 @@ Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Sco
     Score best = -INFINITE_SCORE;
     for (int i = 0; i < moves.count; i++) {
         const Move m = moves[i];
-        if (filtered && !limits.allows(m)) continue;
+        if (filtered && left_out(m)) continue;
         Board child = b;
         current_line[0] = m;
         Move_Vector cv;
         if (!child.apply(m)) continue;
+        root_move_started(m);
         int e = extension(b, m, 0);
         Score v;
         if (filtered ? best == -INFINITE_SCORE : i == 0) {
@@ -265,17 +332,34 @@ Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Sco
             v = -search_with_memory(child, depth - 1 + e, 1, cv, -INFINITE_SCORE, -best, true);
         }
         if (v > best) {
+            const bool changed = best > -INFINITE_SCORE;
             pv = Move_Vector(m, cv);
             update_history(depth, 0, m, v);
             best = v;
-            root_best = m;
-            root_best_score = v;
+            if (first_line) {
+                root_best = m;
+                root_best_score = v;
+            }
+            if (changed) root_best_changed(v, pv);
         }
     }
 
     if (pv.count == 0) return b.in_check(b.to_move) ? -MATE : 0;  // no legal move at all
-    tt_store_root(b, depth, pv[0], best);
+    // The root's entry keeps the best move of all; a lower line's move is only the best of
+    // the rest.
+    if (first_line) tt_store_root(b, depth, pv[0], best);
     return best;
+}
+
+void Search_Worker::root_move_started(const Move& m) {
+    root_moves_started++;
+    if (is_main && engine.shows_progress_now())
+        engine.post_root_move(engine.root_board, root_depth, m, root_moves_started);
+}
+
+void Search_Worker::root_best_changed(Score score, const Move_Vector& pv) {
+    if (is_main && engine.shows_progress_now())
+        engine.post_root_line(engine.root_board, root_depth, root_line, score, TT_EXACT, pv);
 }
 
 int Search_Worker::extension(const Board& b, const Move& m, int ply) {

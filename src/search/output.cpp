@@ -1,5 +1,6 @@
 // Thinking output: the header of a search, one line per reported iteration, and the block
 // of statistics at its end.
+#include <algorithm>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -49,22 +50,35 @@ void write_thinking(std::ostream& os, const Board& b, int depth, Score score, do
     os << std::endl;
 }
 
-void write_uci_info(std::ostream& os, const Board& b, int depth, Score score, int64_t elapsed_ms, uint64_t nodes,
-                    const Move_Vector& pv) {
-    os << "info depth " << depth << " score ";
-    if (std::abs(score) <= MATE_THRESHOLD) {
-        os << "cp " << score;
+void write_uci_info(std::ostream& os, const Board& b, const Uci_Info& info, const Move_Vector& pv) {
+    os << "info depth " << info.depth << " seldepth " << info.seldepth << " multipv " << info.multipv
+       << " score ";
+    if (std::abs(info.score) <= MATE_THRESHOLD) {
+        os << "cp " << info.score;
     } else {
         // Plies to the mate, counted as the mating side's moves.
-        int moves = (MATE - std::abs(score) + 1) / 2;
-        os << "mate " << (score > 0 ? moves : -moves);
+        int moves = (MATE - std::abs(info.score) + 1) / 2;
+        os << "mate " << (info.score > 0 ? moves : -moves);
     }
-    if (elapsed_ms < 0) elapsed_ms = 0;
-    os << " nodes " << nodes;
-    if (elapsed_ms > 0) os << " nps " << uint64_t(double(nodes) * 1000.0 / double(elapsed_ms));
-    os << " time " << elapsed_ms << " pv";
-    for (int i = 0; i < pv.count; i++) os << " " << b.to_calg(pv[i]);
+    if (info.bound == TT_LOWER) os << " lowerbound";
+    if (info.bound == TT_UPPER) os << " upperbound";
+    const int64_t elapsed_ms = std::max<int64_t>(info.elapsed_ms, 0);
+    os << " nodes " << info.nodes;
+    if (elapsed_ms > 0) os << " nps " << uint64_t(double(info.nodes) * 1000.0 / double(elapsed_ms));
+    os << " hashfull " << info.hashfull << " time " << elapsed_ms << " pv";
+    Board work = b;
+    for (int i = 0; i < pv.count; i++) {
+        const Move m = find_legal_move(work, pv[i]);
+        if (m == NULL_MOVE) break;
+        os << " " << work.to_calg(m);
+        work.apply(m);
+    }
     os << std::endl;
+}
+
+void write_uci_currmove(std::ostream& os, const Board& b, int depth, const Move& m, int number) {
+    os << "info depth " << depth << " currmove " << b.to_calg(m) << " currmovenumber " << number
+       << std::endl;
 }
 
 void Search_Engine::post_header(const Board& b) {
@@ -78,13 +92,46 @@ void Search_Engine::post_header(const Board& b) {
 
 void Search_Engine::post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv) {
     if (output_mode() == OUTPUT_UCI) {
-        write_uci_info(std::cout, b, depth, score, now_ms() - search_start,
-                       nodes_before_iteration + main_worker.nodes + main_worker.qnodes, pv);
+        for (int k = 0; k < root_line_count; k++)
+            post_root_line(b, depth, k, root_lines[size_t(k)].score, TT_EXACT, root_lines[size_t(k)].pv);
         return;
     }
     double seconds = double(now_ms() - iteration_start) * 0.001;
     write_thinking(std::cout, b, depth, score, seconds, main_worker.nodes, main_worker.qnodes, pv,
                    output_mode());
+}
+
+void Search_Engine::post_root_line(const Board& b, int depth, int line, Score score, TT_Type bound,
+                                   const Move_Vector& pv) {
+    if (output_mode() != OUTPUT_UCI) return;
+    const Search_Worker& w = main_worker;
+    Uci_Info info;
+    info.depth = depth;
+    // The table's entries stand for searches of their depth, so a line cut short by one still
+    // looked as deep as the iteration.
+    info.seldepth = std::max(w.seldepth, depth);
+    info.multipv = line + 1;
+    info.score = score;
+    info.bound = bound;
+    info.nodes = nodes_before_iteration + w.nodes + w.qnodes;
+    info.elapsed_ms = now_ms() - search_start;
+    info.hashfull = hashfull();
+    write_uci_info(std::cout, b, info, pv);
+}
+
+void Search_Engine::post_root_move(const Board& b, int depth, const Move& m, int number) {
+    if (output_mode() == OUTPUT_UCI) write_uci_currmove(std::cout, b, depth, m, number);
+}
+
+bool Search_Engine::shows_progress_now() const {
+    return output_mode() == OUTPUT_UCI && shows_progress(now_ms() - search_start, progress_after_ms);
+}
+
+int Search_Engine::hashfull() const {
+    const uint64_t sample = std::min<uint64_t>(1000, tt_size);
+    uint64_t used = 0;
+    for (uint64_t i = 0; i < sample; i++) used += tt[i].type != TT_EMPTY;
+    return int(used * 1000 / sample);
 }
 
 void Search_Engine::post_statistics() {

@@ -49,6 +49,7 @@ Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move
     assert(pv.count == 0);
     nodes += 1;
     count_toward_check();
+    seldepth = std::max(seldepth, ply);
 
     if (const TT_Entry* e = tt_probe(b)) {
         if (e->depth >= depth && b.half_move_clock < 90 && rt_count(b) == 0) {
@@ -134,6 +135,10 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
         any_legal = true;
         // The child's first act is a table probe; start the fetch of its slot now.
         __builtin_prefetch(&tt_slot(child));
+        // The root of an aspiration search tells the front end of its moves; the null-move
+        // node below it sits at ply 0 too, one deeper on the path.
+        const bool at_root = ply == 0 && path_length == 1;
+        if (at_root) root_move_started(m);
 
         const bool gives_check = child.in_check(child.to_move);
         int e = in_check ? 1 : 0;
@@ -201,6 +206,7 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
         }
         pv = Move_Vector(m, pv2);
         alpha = v;
+        if (at_root && j > 0) root_best_changed(v, pv);
         raised = true;
     }
 

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <boost/functional/hash.hpp>
 #include <boost/unordered_map.hpp>
@@ -120,11 +121,32 @@ struct Session_Link {
 // layout does not depend on a clock. Leaves the stream right-aligned and fixed.
 void write_thinking(std::ostream& os, const Board& b, int depth, Score score, double seconds,
                     uint64_t nodes, uint64_t qnodes, const Move_Vector& pv, Output_Mode mode);
-// The same iteration as a UCI "info" line: the score as "cp N" or "mate N" (moves, negative
-// when the side to move is mated), the nodes and milliseconds of the whole search so far, and
-// the variation in coordinate form.
-void write_uci_info(std::ostream& os, const Board& b, int depth, Score score, int64_t elapsed_ms,
-                    uint64_t nodes, const Move_Vector& pv);
+// What a UCI "info" line says of one root line, beside its variation.
+struct Uci_Info {
+    int depth = 0;
+    int seldepth = 0;
+    int multipv = 1;          // the line's rank among the lines of a MultiPV search, from 1
+    Score score = 0;
+    TT_Type bound = TT_EXACT;  // TT_LOWER when the root failed high, TT_UPPER when it failed low
+    uint64_t nodes = 0;        // of the whole search so far
+    int64_t elapsed_ms = 0;    // since the search started
+    int hashfull = 0;          // permill of the table in use
+};
+// One root line as a UCI "info" line: the score as "cp N" or "mate N" (moves, negative when
+// the side to move is mated), a bound word when the score is one, and the variation in
+// coordinate form, cut at its first move that is not legal: a variation ends in moves from
+// the shared table, which another position may have written.
+void write_uci_info(std::ostream& os, const Board& b, const Uci_Info& info, const Move_Vector& pv);
+// The root move a search has just begun, numbered from 1 among the root moves it has tried.
+void write_uci_currmove(std::ostream& os, const Board& b, int depth, const Move& m, int number);
+
+// Within an iteration a front end is told of the move under search, of a new best move and of
+// a failed aspiration search only once the search has run this long: a short search would
+// spend its time writing.
+inline constexpr int64_t PROGRESS_AFTER_MS = 1000;
+inline bool shows_progress(int64_t elapsed_ms, int64_t after_ms = PROGRESS_AFTER_MS) {
+    return elapsed_ms >= after_ms;
+}
 
 // What a front end may ask of one search beyond its depth and time; the defaults leave the
 // search as it always is.
@@ -132,6 +154,7 @@ struct Search_Limits {
     uint64_t nodes = 0;      // the whole search's node budget; 0: none
     int mate = 0;            // stop after an iteration that mates within this many moves; 0: none
     Move_Vector root_moves;  // the root moves to search; empty: every legal move
+    int lines = 1;           // MultiPV: the best this many root moves, each with its variation
 
     bool allows(const Move& m) const {
         if (root_moves.count == 0) return true;
@@ -142,6 +165,17 @@ struct Search_Limits {
 };
 
 struct Pawn_Hash_Table;
+
+// One line of a MultiPV iteration: the best root move not in the lines above it, and its
+// variation.
+struct Root_Line {
+    Move_Vector pv;
+    Score score = 0;
+};
+
+// Sorts the lines by score, best first, keeping the search's order among equal scores (a line
+// searched later never overtakes one of the same score).
+void sort_root_lines(Root_Line* lines, int count);
 
 // Who owns what in a search. The transposition table is the engine's: it alone allocates,
 // resizes and clears it, and every worker reads and writes its slots. Everything else a
@@ -214,8 +248,14 @@ class Search_Worker {
     // Start-of-search treatment of the ordering tables: cleared when pondering, else aged.
     void age_ordering_tables(bool clear);
 
-    // The search itself: one iteration at the root and the tree below it.
-    Score search_root(const Board& b, int depth, Move_Vector& pv, Score guess);
+    // The search itself: one iteration at the root and the tree below it. A root line below
+    // the first leaves out the first moves of the lines above it (`above`).
+    Score search_root(const Board& b, int depth, Move_Vector& pv, Score guess,
+                      const Move_Vector& above = Move_Vector());
+    // Tells the front end, once the search has run long enough, which root move is searched
+    // now and of a new best root move; only the main worker speaks.
+    void root_move_started(const Move& m);
+    void root_best_changed(Score score, const Move_Vector& pv);
     int extension(const Board& b, const Move& m, int ply);
     Score search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
                              Score beta, bool allow_null);
@@ -254,6 +294,14 @@ class Search_Worker {
     Move killers[256];
     Move killers2[256];
     Move mate_killers[256];
+
+    // The deepest ply a full-width node of this iteration reached.
+    int seldepth = 0;
+    // The root search in progress: its depth, its line (0 for the first) and how many root
+    // moves it has begun.
+    int root_depth = 0;
+    int root_line = 0;
+    int root_moves_started = 0;
 
     // The best root move of the iteration in progress, kept so that an interruption before
     // the first iteration completes still leaves a move to play.
@@ -323,12 +371,22 @@ class Search_Engine {
     // The driver
     Score new_search(const Board& b, int depth, Move_Vector& pv);
     Score iterative_deepening(const Board& b, int max_depth, Move_Vector& pv);
+    Score search_lines(const Board& b, int depth, Move_Vector& first, Score score);
     void extend_pv(const Board& b, Move_Vector& pv, int length);
 
     // Thinking output
     Output_Mode output_mode() const { return link ? link->output_mode() : OUTPUT_CONSOLE; }
     void post_header(const Board& b);
     void post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv);
+    // A UCI front end's progress lines within an iteration: one root line (a bound when the
+    // aspiration search failed, a new best move) and the root move under search.
+    void post_root_line(const Board& b, int depth, int line, Score score, TT_Type bound,
+                        const Move_Vector& pv);
+    void post_root_move(const Board& b, int depth, const Move& m, int number);
+    bool shows_progress_now() const;
+    // Permill of the table in use, from its first thousand slots: a slot is a hash's low
+    // bits, so they are as good a sample as any.
+    int hashfull() const;
     void post_statistics();
     void write_statistics(std::ostream& os) const;
 
@@ -366,6 +424,20 @@ class Search_Engine {
     Search_Limits limits;
     // The nodes of this search's completed iterations, before the current one.
     uint64_t nodes_before_iteration = 0;
+    // How long a search runs before a front end hears of its progress within an iteration.
+    int64_t progress_after_ms = PROGRESS_AFTER_MS;
+    // The lines of the last completed iteration, best first (one unless MultiPV asks for
+    // more); the first is the variation the search answers with. The iteration in progress
+    // gathers its lines apart.
+    std::vector<Root_Line> root_lines;
+    int root_line_count = 0;
+    std::vector<Root_Line> iteration_lines;
+    const Move_Vector& main_line() const {
+        static const Move_Vector none;
+        return root_line_count > 0 ? root_lines[0].pv : none;
+    }
+    // The root position of the search in progress, for the progress lines.
+    Board root_board;
 
     // Statistics of the driver. Iterations are numbered from 1 up to 256, so the
     // per-iteration arrays carry a slot for each of them.

@@ -20,12 +20,15 @@ typedef std::vector<std::string> Words;
 
 constexpr int DEFAULT_MOVE_OVERHEAD = 30;
 constexpr int MAX_MOVE_OVERHEAD = 5000;
+// More lines than a position has legal moves are simply not there.
+constexpr int MAX_MULTIPV = 256;
 
 bool active = false;
 bool debug = false;
 bool ponder_option = false;
 bool analyse_mode = false;
 int move_overhead = DEFAULT_MOVE_OVERHEAD;
+int multipv = 1;
 Session_Link* previous_link = nullptr;
 // A UCI clock may leave a move a few milliseconds, and isready wants its answer at once, so
 // the search reads the clock and probes the input every 1,024 nodes (under a millisecond).
@@ -240,6 +243,21 @@ std::string set_move_overhead(const std::string& value)
     return "";
 }
 
+// MultiPV: how many root moves an analysis shows, each with its own line.
+std::string declare_multipv()
+{
+    return "type spin default 1 min 1 max " + std::to_string(MAX_MULTIPV);
+}
+
+std::string set_multipv(const std::string& value)
+{
+    long long n;
+    if (!read_number(value, n) || n < 1 || n > MAX_MULTIPV)
+        return "MultiPV takes a whole number from 1 to " + std::to_string(MAX_MULTIPV);
+    multipv = int(n);
+    return "";
+}
+
 // BookFile: the Polyglot book, "<empty>" for none; the default is the one named on the
 // command line.
 std::string declare_book_file()
@@ -277,6 +295,7 @@ const struct Option {
     {"BookFile", declare_book_file, set_book_file},
     {"Move Overhead", declare_move_overhead, set_move_overhead},
     {"UCI_AnalyseMode", declare_off, set_analyse_mode},
+    {"MultiPV", declare_multipv, set_multipv},
 };
 
 void handshake()
@@ -642,6 +661,7 @@ void go(const Words& w, size_t at)
     if (r.has_searchmoves && r.searchmoves.count == 0)
         info_string("searchmoves: no legal move given, every move is searched");
     limits.root_moves = r.searchmoves;
+    limits.lines = multipv;
     int depth = r.has_depth ? int(std::clamp<long long>(r.depth, 1, 256)) : 256;
 
     go_state = Go_State();
@@ -723,6 +743,7 @@ void leave_uci()
     ponder_option = false;
     analyse_mode = false;
     move_overhead = DEFAULT_MOVE_OVERHEAD;
+    multipv = 1;
     Session::book.enabled = true;  // OwnBook is a UCI setting
     go_state = Go_State();
 }

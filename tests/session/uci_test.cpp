@@ -29,6 +29,7 @@ const std::string HANDSHAKE =
     "option name BookFile type string default <empty>\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name UCI_AnalyseMode type check default false\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
     "uciok\n";
 
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -37,7 +38,7 @@ const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 // subject of the tests that compare them with BENCH and of the output's own tests.
 std::string normalize(const std::string& out)
 {
-    static const std::regex info("info depth ([0-9]+) score [^\n]* pv([^\n]*)");
+    static const std::regex info("info depth ([0-9]+) seldepth [^\n]* pv([^\n]*)");
     return std::regex_replace(out, info, "info depth $1 pv$2");
 }
 
@@ -286,15 +287,53 @@ std::vector<Iteration> bench_iterations(const std::string& fen, const std::strin
     return its;
 }
 
+// One info line that reports a root line, field by field.
+struct Info {
+    int depth = 0, seldepth = 0, multipv = 0, hashfull = -1;
+    std::string score;  // "cp N" or "mate N"
+    std::string bound;  // "", "lowerbound" or "upperbound"
+    uint64_t nodes = 0;
+    std::string pv;     // coordinate form
+};
+
+// The info line of a root line in the one layout the engine writes, else false.
+bool parse_info(const std::string& l, Info& info)
+{
+    static const std::regex line("^info depth ([0-9]+) seldepth ([0-9]+) multipv ([0-9]+) score (cp -?[0-9]+|mate -?[0-9]+)"
+                                 "( lowerbound| upperbound)? nodes ([0-9]+)( nps [0-9]+)? hashfull ([0-9]+) time [0-9]+ pv(.*)$");
+    std::smatch m;
+    if (!std::regex_match(l, m, line))
+        return false;
+    info.depth = std::stoi(m[1]);
+    info.seldepth = std::stoi(m[2]);
+    info.multipv = std::stoi(m[3]);
+    info.score = m[4];
+    info.bound = m[5].matched ? std::string(m[5]).substr(1) : "";
+    info.nodes = std::stoull(m[6]);
+    info.hashfull = std::stoi(m[8]);
+    info.pv = m[9].length() > 0 ? std::string(m[9]).substr(1) : "";
+    return true;
+}
+
+std::vector<Info> infos_of(const std::string& out)
+{
+    std::vector<Info> infos;
+    for (const std::string& l : harness::lines_of(out)) {
+        Info info;
+        if (parse_info(l, info))
+            infos.push_back(info);
+    }
+    return infos;
+}
+
+// The lines that end each iteration: the first line's, exact (a bound is a report from
+// within an iteration).
 std::vector<Iteration> uci_iterations(const std::string& out)
 {
     std::vector<Iteration> its;
-    static const std::regex line("^info depth ([0-9]+) score (cp -?[0-9]+) nodes ([0-9]+)( nps [0-9]+)? time [0-9]+ pv (.*)$");
-    for (const std::string& l : harness::lines_of(out)) {
-        std::smatch m;
-        if (std::regex_match(l, m, line))
-            its.push_back({std::stoi(m[1]), m[2], std::stoull(m[3]), m[5]});
-    }
+    for (const Info& i : infos_of(out))
+        if (i.multipv == 1 && i.bound.empty() && i.score.rfind("cp ", 0) == 0)
+            its.push_back({i.depth, i.score, i.nodes, i.pv});
     return its;
 }
 
@@ -707,7 +746,8 @@ TEST(Uci, InfoLinesReportEveryIteration)
     g.send("quit\n");
     harness::Result r = g.finish();
     static const std::regex line(
-        "info depth ([0-9]+) score (cp -?[0-9]+|mate -?[1-9][0-9]*) nodes ([0-9]+)( nps [0-9]+)? time ([0-9]+) pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
+        "info depth ([0-9]+) seldepth ([0-9]+) multipv 1 score (cp -?[0-9]+|mate -?[1-9][0-9]*) nodes ([0-9]+)( nps [0-9]+)? "
+        "hashfull ([0-9]+) time ([0-9]+) pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
     int depth = 0;
     uint64_t nodes = 0;
     bool mate_seen = false;
@@ -717,13 +757,15 @@ TEST(Uci, InfoLinesReportEveryIteration)
         std::smatch m;
         ASSERT_TRUE(std::regex_match(l, m, line)) << l;
         EXPECT_EQ(std::stoi(m[1]), ++depth);
-        EXPECT_GE(std::stoull(m[3]), nodes);
-        nodes = std::stoull(m[3]);
+        EXPECT_GE(std::stoi(m[2]), depth) << l;
+        EXPECT_LE(std::stoi(m[6]), 1000) << l;
+        EXPECT_GE(std::stoull(m[4]), nodes);
+        nodes = std::stoull(m[4]);
         // A mate once found is reported by every later iteration too.
         if (mate_seen) {
-            EXPECT_EQ(m[2], "mate 1") << l;
+            EXPECT_EQ(m[3], "mate 1") << l;
         }
-        mate_seen = mate_seen || m[2] == "mate 1";
+        mate_seen = mate_seen || m[3] == "mate 1";
         Board b = Board::from_fen(std::string("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"), false);
         for (const std::string& mv : tokenize(l.substr(l.find(" pv ") + 4))) {
             Move legal = legal_move(b, mv);
