@@ -65,12 +65,13 @@ void write_uci_info(std::ostream& os, const Board& b, const Uci_Info& info, cons
     const int64_t elapsed_ms = std::max<int64_t>(info.elapsed_ms, 0);
     os << " nodes " << info.nodes;
     if (elapsed_ms > 0) os << " nps " << uint64_t(double(info.nodes) * 1000.0 / double(elapsed_ms));
-    os << " hashfull " << info.hashfull << " time " << elapsed_ms << " pv";
+    os << " hashfull " << info.hashfull << " time " << elapsed_ms;
+    // A root that failed low before any iteration completed has no variation to show yet.
     Board work = b;
     for (int i = 0; i < pv.count; i++) {
         const Move m = find_legal_move(work, pv[i]);
         if (m == NULL_MOVE) break;
-        os << " " << work.to_calg(m);
+        os << (i == 0 ? " pv " : " ") << work.to_calg(m);
         work.apply(m);
     }
     os << std::endl;

@@ -134,8 +134,8 @@ struct Uci_Info {
 };
 // One root line as a UCI "info" line: the score as "cp N" or "mate N" (moves, negative when
 // the side to move is mated), a bound word when the score is one, and the variation in
-// coordinate form, cut at its first move that is not legal: a variation ends in moves from
-// the shared table, which another position may have written.
+// coordinate form, cut at its first move that is not legal (a variation ends in moves from
+// the shared table, which another position may have written); no "pv" when no move is left.
 void write_uci_info(std::ostream& os, const Board& b, const Uci_Info& info, const Move_Vector& pv);
 // The root move a search has just begun, numbered from 1 among the root moves it has tried.
 void write_uci_currmove(std::ostream& os, const Board& b, int depth, const Move& m, int number);

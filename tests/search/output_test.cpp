@@ -116,7 +116,8 @@ TEST(UciInfoLine, BoundsRankAndTableUse) {
 }
 
 // A variation ends in moves from the shared table, which another position may have written:
-// it is shown up to its first move that is not legal where it stands, and no further.
+// it is shown up to its first move that is not legal where it stands, and no further; with
+// none left there is no "pv" at all.
 TEST(UciInfoLine, VariationStopsAtItsFirstIllegalMove) {
     Board b = board_from(START_FEN);
     Board after = b;
@@ -130,16 +131,18 @@ TEST(UciInfoLine, VariationStopsAtItsFirstIllegalMove) {
     const Row rows[] = {
         {{e4, e5}, " pv e2e4 e7e5\n"},
         {{e4, e4}, " pv e2e4\n"},                // White's move again, with Black to move
-        {{e5, e4}, " pv\n"},                     // Black's move first
+        {{e5, e4}, "time 1\n"},                  // Black's move first
         {{e4, e5, e5}, " pv e2e4 e7e5\n"},       // a move of an emptied square
         {{e4, make_move(4, 28, BLACK, KING)}, " pv e2e4\n"},  // a move of nothing like it
-        {{NULL_MOVE}, " pv\n"},
+        {{NULL_MOVE}, "time 1\n"},
+        {{}, "time 1\n"},
     };
     for (const Row& r : rows) {
         Move_Vector pv;
         for (const Move& m : r.moves) pv.push(m);
         std::string line = uci_info(b, info_of(2, 0, 1, 1), pv);
-        EXPECT_EQ(line.substr(line.find(" pv")), r.shown) << line;
+        EXPECT_EQ(line.substr(line.size() - std::min(line.size(), std::string(r.shown).size())), r.shown) << line;
+        EXPECT_EQ(line.find(" pv") == std::string::npos, r.shown[0] == 't') << line;
     }
 }
 

@@ -230,6 +230,22 @@ const std::vector<Script> scripts = {
                  "info string Hash 48 MB: 2097152 slots\ninfo string Hash 24 MB: 1048576 slots\n"},
     {"a search after the table shrank", "uci\nsetoption name Hash value 1\nposition startpos\ngo depth 1 searchmoves d2d4\n",
      HANDSHAKE + "info depth 1 pv d2d4\nbestmove d2d4\n"},
+    {"MultiPV takes a whole number of lines from 1 to 256",
+     "uci\nsetoption name MultiPV value 0\nsetoption name MultiPV value 257\nsetoption name MultiPV value 2x\n"
+     "setoption name MultiPV\nsetoption name multipv value 256\nsetoption name MultiPV value 1\nisready\n",
+     HANDSHAKE +
+         "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
+         "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
+         "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
+         "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
+         "readyok\n"},
+    {"MultiPV ranks the moves searchmoves allows, no more lines than there are",
+     "uci\nsetoption name MultiPV value 3\nposition fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\n"
+     "go depth 2 searchmoves d1d8 a2a3 h2h3\n",
+     HANDSHAKE +
+         "info string searchmoves: not a legal move: a2a3\n"
+         "info depth 1 pv d1d8\ninfo depth 1 pv h2h3\ninfo depth 2 pv d1d8\ninfo depth 2 pv h2h3 f7f6\n"
+         "bestmove d1d8\n"},
     {"debug takes on or off", "uci\ndebug\ndebug maybe\ndebug off\nposition startpos\n",
      HANDSHAKE + "info string debug takes on or off\ninfo string debug takes on or off\n"},
 };
@@ -300,7 +316,7 @@ struct Info {
 bool parse_info(const std::string& l, Info& info)
 {
     static const std::regex line("^info depth ([0-9]+) seldepth ([0-9]+) multipv ([0-9]+) score (cp -?[0-9]+|mate -?[0-9]+)"
-                                 "( lowerbound| upperbound)? nodes ([0-9]+)( nps [0-9]+)? hashfull ([0-9]+) time [0-9]+ pv(.*)$");
+                                 "( lowerbound| upperbound)? nodes ([0-9]+)( nps [0-9]+)? hashfull ([0-9]+) time [0-9]+( pv .*)?$");
     std::smatch m;
     if (!std::regex_match(l, m, line))
         return false;
@@ -311,8 +327,18 @@ bool parse_info(const std::string& l, Info& info)
     info.bound = m[5].matched ? std::string(m[5]).substr(1) : "";
     info.nodes = std::stoull(m[6]);
     info.hashfull = std::stoi(m[8]);
-    info.pv = m[9].length() > 0 ? std::string(m[9]).substr(1) : "";
+    info.pv = m[9].matched ? std::string(m[9]).substr(4) : "";
     return true;
+}
+
+// A score as one number to compare: mates beyond every centipawn score, a shorter mate
+// better than a longer one.
+int score_value(const std::string& score)
+{
+    const int n = std::stoi(score.substr(score.find(' ') + 1));
+    if (score.rfind("mate ", 0) != 0)
+        return n;
+    return n > 0 ? 100000 - n : -100000 - n;
 }
 
 std::vector<Info> infos_of(const std::string& out)
@@ -366,6 +392,20 @@ TEST(Uci, GoDepthSearchesExactlyAsBench)
         ASSERT_EQ(bench.size(), 6u);
         EXPECT_EQ(uci, bench);
     }
+}
+
+// A search with MultiPV set back to one is the search it always was, node for node.
+TEST(Uci, MultiPvOfOneSearchesExactlyAsBench)
+{
+    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    std::vector<Iteration> bench =
+        bench_iterations(fen, run_until({std::string("setboard ") + fen, "bench 6"}, "knps.\n"));
+    std::vector<Iteration> uci = uci_iterations(run_until(
+        {"uci", "setoption name MultiPV value 3", "setoption name MultiPV value 1", std::string("position fen ") + fen,
+         "go depth 6"},
+        "bestmove"));
+    ASSERT_EQ(bench.size(), 6u);
+    EXPECT_EQ(uci, bench);
 }
 
 // --- searches and the lines that arrive during them -----------------------------------------------
@@ -775,6 +815,83 @@ TEST(Uci, InfoLinesReportEveryIteration)
     }
     EXPECT_EQ(depth, 5);
     EXPECT_TRUE(mate_seen);
+}
+
+// MultiPV 3: every iteration ends with three lines, ranked 1 to 3, with three different first
+// moves, their scores best first, each variation legal; the bestmove is the first line's.
+TEST(Uci, MultiPvOfThreeRanksThreeLinesAnIteration)
+{
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        "2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1PN1PN2/PB2BPPP/2RQ1RK1 w - - 0 11",
+        "2r3k1/1q3ppp/p3p3/1p1nP3/3P4/P2Q1N2/1P3PPP/2R3K1 w - - 0 25",
+        "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+        "r1b1kb1r/pp3ppp/2n1pn2/q1pp4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQkq - 0 7",
+        "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+        "3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1",
+        "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
+        "8/5k2/8/8/8/8/1R6/4K3 w - - 0 1",
+        "4k3/1Pn3p1/p4n2/3n4/4P1N1/8/8/R3K2R w KQ - 0 1",
+        "3q3k/3r4/3r4/8/3p4/2B1N3/3R4/3RQ1K1 w - - 0 1",
+        "8/8/1p1k4/p1p5/P1P5/1P1K4/8/8 w - - 0 1",
+        "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 b - - 0 8",
+    };
+    const int depth = 6;
+    harness::Live_Garnock g;
+    g.send("uci\nsetoption name MultiPV value 3\n");
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        const size_t from = g.out.size();
+        g.send(std::string("position fen ") + fen + "\ngo depth " + std::to_string(depth) + "\n");
+        ASSERT_TRUE(g.wait_for("bestmove", 120000, from)) << g.out.substr(from);
+        const std::string out = g.out.substr(from);
+        EXPECT_EQ(out.find("info string"), std::string::npos) << out;
+        // Each iteration ends with its three lines together, the first of them the last
+        // exact first line of its depth (a longer search may show lines before that).
+        std::vector<Info> infos = infos_of(out);
+        for (int d = 1; d <= depth; d++) {
+            SCOPED_TRACE("depth " + std::to_string(d));
+            size_t first = infos.size();
+            for (size_t i = 0; i < infos.size(); i++)
+                if (infos[i].depth == d && infos[i].multipv == 1 && infos[i].bound.empty())
+                    first = i;
+            ASSERT_LE(first + 3, infos.size());
+            std::vector<std::string> firsts;
+            for (size_t k = 0; k < 3; k++) {
+                const Info& line = infos[first + k];
+                EXPECT_EQ(line.depth, d);
+                EXPECT_EQ(line.multipv, int(k) + 1);
+                EXPECT_EQ(line.bound, "");
+                EXPECT_GE(line.seldepth, d);
+                EXPECT_GE(line.hashfull, 0);
+                EXPECT_LE(line.hashfull, 1000);
+                Board b = Board::from_fen(std::string(fen), false);
+                std::vector<std::string> moves = tokenize(line.pv);
+                ASSERT_FALSE(moves.empty());
+                for (const std::string& mv : moves) {
+                    Move legal = legal_move(b, mv);
+                    ASSERT_NE(legal, NULL_MOVE) << mv << " in " << line.pv;
+                    b.apply(legal);
+                }
+                EXPECT_EQ(std::count(firsts.begin(), firsts.end(), moves[0]), 0) << moves[0];
+                firsts.push_back(moves[0]);
+                if (k > 0)
+                    EXPECT_LE(score_value(line.score), score_value(infos[first + k - 1].score)) << line.score;
+            }
+            if (d == depth) {
+                EXPECT_EQ(bestmove_of(out, fen), firsts[0]);
+            }
+        }
+    }
+    g.send("quit\n");
+    EXPECT_EQ(g.finish().status, 0);
 }
 
 }  // namespace
