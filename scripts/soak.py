@@ -19,8 +19,9 @@ position must be the one before the moves taken back, or unchanged with too few 
 Some program runs speak UCI instead: after "uci", batches of UCI lines each followed by
 "isready". The soak keeps the position the engine must hold (a refused position command
 leaves it as it was) and checks that every go is answered by exactly one bestmove, legal in
-that position (0000 only when there is no legal move), with a legal ponder move, and that
-every isready is answered.
+that position (0000 only when there is no legal move), with a legal ponder move, that every
+isready is answered, and that every info line of a search shows a legal variation and a
+multipv rank within the MultiPV set when the search began.
 """
 import argparse
 import os
@@ -123,7 +124,7 @@ class Soak:
         self.failures = []
         self.stats = {"lines": 0, "engine_moves": 0, "starts": 0, "error_replies": 0, "bad_text_checked": 0,
                       "user_moves": 0,
-                      "quits": 0, "eofs": 0, "dumppawns_stopped": 0, "uci_runs": 0, "bestmoves": 0}
+                      "quits": 0, "eofs": 0, "dumppawns_stopped": 0, "uci_runs": 0, "bestmoves": 0, "info_lines": 0}
         self.ping = 0
         # The positions before each move since the last command that set the board, or None
         # while the soak cannot tell (a batch whose effect on the game it does not model).
@@ -361,6 +362,7 @@ class Soak:
             "ponderhit", "setoption name Hash value " + self.rng.choice(["1", "2", "16", "0", "x", "99999"]),
             "setoption name Clear Hash", "setoption name Ponder value " + self.rng.choice(["true", "false", "x"]),
             "setoption name Nonsense value 3", "setoption", "uci", "joho isready", "fen", "xboard", "new", "",
+            "setoption name MultiPV value " + self.rng.choice(["1", "1", "2", "3", "5", "256", "0", "257", "x"]),
             "   \t", "position", "position fen", "x" * self.rng.choice([10, 4095, 5000])])
 
     def run_uci_engine(self, budget):
@@ -372,6 +374,7 @@ class Soak:
             self.finish(eng, None, False)
             return 0
         fen = self.START
+        multipv = 1
         sent = 0
         while sent < budget:
             batch, searched = [], []
@@ -385,7 +388,7 @@ class Soak:
                 elif r < 0.65:
                     line, release = self.uci_go()
                     batch.append(line)
-                    searched.append(fen)
+                    searched.append((fen, multipv))
                     if self.rng.random() < 0.3:
                         batch.append("isready")
                     if release:
@@ -395,6 +398,9 @@ class Soak:
                     fen = self.START
                 else:
                     batch.append(self.uci_other())
+                    m = re.fullmatch(r"setoption name MultiPV value ([0-9]+)", batch[-1])
+                    if m and 1 <= int(m.group(1)) <= 256:
+                        multipv = int(m.group(1))
             batch.append("isready")
             if self.rng.random() < 0.01:
                 batch.append("quit")
@@ -434,6 +440,23 @@ class Soak:
             if not after.startswith("ok ") or words[3] not in [m[0] for m in self.legal(after[3:])]:
                 self.fail(f"ponder move {words[3]} is not legal after {words[1]} in {fen}")
 
+    def check_info(self, fen, multipv, words):
+        """An info line of the search of fen: its rank within MultiPV, its variation legal."""
+        self.stats["info_lines"] += 1
+        if "multipv" in words:
+            rank = words[words.index("multipv") + 1]
+            if not rank.isdigit() or not 1 <= int(rank) <= multipv:
+                self.fail(f"multipv {rank} with MultiPV {multipv} in {fen}: " + " ".join(words))
+        if "pv" not in words:
+            return
+        position = fen
+        for mv in words[words.index("pv") + 1:]:
+            after = self.referee(f"after {position}|{mv}")
+            if not after.startswith("ok "):
+                self.fail(f"variation move {mv} is not legal in {position}: " + " ".join(words))
+                return
+            position = after[3:]
+
     def await_uci(self, eng, searched, wanted):
         """Reads until every search of the batch has its bestmove and the wanted replies have
         come; checks each bestmove against the position it was searched in."""
@@ -459,7 +482,9 @@ class Soak:
                 if not pending:
                     self.fail("a bestmove that answers no go: " + out)
                     return False
-                self.check_bestmove(pending.pop(0), words)
+                self.check_bestmove(pending.pop(0)[0], words)
+            elif words and words[0] == "info" and pending and "depth" in words:
+                self.check_info(*pending[0], words)
             elif words and words[0] in got:
                 got[words[0]] += 1
         return True
@@ -712,7 +737,7 @@ class Soak:
         self.ref.wait()
         s = self.stats
         print(f"soak: {s['lines']} lines, {s['user_moves']} legal user moves, {s['engine_moves']} engine moves "
-              f"checked, {s['bestmoves']} UCI bestmoves checked, {s['starts']} program runs "
+              f"checked, {s['bestmoves']} UCI bestmoves and {s['info_lines']} info lines checked, {s['starts']} program runs "
               f"({s['uci_runs']} in UCI; ended by: {s['quits']} quit, {s['eofs']} end of input, "
               f"{s['dumppawns_stopped']} DUMPPAWNS stopped), {s['error_replies']} error replies "
               f"({s['bad_text_checked']} lines of bad text checked to change nothing), "

@@ -300,8 +300,8 @@ Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Sco
         }
         // A root that is a position of the game ends its aspiration search at once with a
         // draw and no move; that is no bound on the root's score.
-        if (is_main && engine.rt_count(b) == 0 && engine.shows_progress_now()) {
-            const bool high = s >= guess + 10;
+        const bool high = s >= guess + 10, low = s <= guess - 10;
+        if ((high || low) && is_main && engine.rt_count(b) == 0 && engine.shows_progress_now()) {
             engine.post_root_line(b, depth, 0, s, high ? TT_LOWER : TT_UPPER,
                                   high && pv.count > 0 ? pv : engine.main_line());
         }

@@ -167,4 +167,21 @@ TEST(TranspositionTable, ResizeGivesAnEmptyTableOfTheNewSize) {
     }
 }
 
+// hashfull: the permill of the first thousand slots that hold an entry, whatever the rest
+// holds; a table smaller than the sample is counted whole.
+TEST(TranspositionTable, HashfullCountsTheFirstThousandSlots) {
+    auto engine = make_engine();
+    EXPECT_EQ(engine->hashfull(), 0);
+    for (uint64_t i = 0; i < 1000; i += 4) engine->tt[i].type = TT_LOWER;
+    for (uint64_t i = 1000; i < engine->tt_size; i += 2) engine->tt[i].type = TT_EXACT;
+    EXPECT_EQ(engine->hashfull(), 250);
+    for (uint64_t i = 0; i < 1000; i++) engine->tt[i].type = TT_UPPER;
+    EXPECT_EQ(engine->hashfull(), 1000);
+    engine->tt_clear();
+    EXPECT_EQ(engine->hashfull(), 0);
+    ASSERT_TRUE(engine->tt_resize(512));
+    for (uint64_t i = 0; i < 128; i++) engine->tt[i].type = TT_EXACT;
+    EXPECT_EQ(engine->hashfull(), 250);
+}
+
 }  // namespace
