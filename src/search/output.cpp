@@ -93,8 +93,13 @@ void Search_Engine::post_header(const Board& b) {
 
 void Search_Engine::post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv) {
     if (output_mode() == OUTPUT_UCI) {
-        for (int k = 0; k < root_line_count; k++)
-            post_root_line(b, depth, k, root_lines[size_t(k)].score, TT_EXACT, root_lines[size_t(k)].pv);
+        // The lines of one iteration share its clock reading and counts.
+        Uci_Info info = uci_info(depth);
+        for (int k = 0; k < root_line_count; k++) {
+            info.multipv = k + 1;
+            info.score = root_lines[size_t(k)].score;
+            write_uci_info(std::cout, b, info, root_lines[size_t(k)].pv);
+        }
         return;
     }
     double seconds = double(now_ms() - iteration_start) * 0.001;
@@ -105,19 +110,24 @@ void Search_Engine::post_thinking(const Board& b, int depth, Score score, const 
 void Search_Engine::post_root_line(const Board& b, int depth, int line, Score score, TT_Type bound,
                                    const Move_Vector& pv) {
     if (output_mode() != OUTPUT_UCI) return;
+    Uci_Info info = uci_info(depth);
+    info.multipv = line + 1;
+    info.score = score;
+    info.bound = bound;
+    write_uci_info(std::cout, b, info, pv);
+}
+
+Uci_Info Search_Engine::uci_info(int depth) const {
     const Search_Worker& w = main_worker;
     Uci_Info info;
     info.depth = depth;
     // The table's entries stand for searches of their depth, so a line cut short by one still
     // looked as deep as the iteration.
     info.seldepth = std::max(w.seldepth, depth);
-    info.multipv = line + 1;
-    info.score = score;
-    info.bound = bound;
     info.nodes = nodes_before_iteration + w.nodes + w.qnodes;
     info.elapsed_ms = now_ms() - search_start;
     info.hashfull = hashfull();
-    write_uci_info(std::cout, b, info, pv);
+    return info;
 }
 
 void Search_Engine::post_root_move(const Board& b, int depth, const Move& m, int number) {

@@ -383,6 +383,8 @@ class Search_Engine {
     void post_root_line(const Board& b, int depth, int line, Score score, TT_Type bound,
                         const Move_Vector& pv);
     void post_root_move(const Board& b, int depth, const Move& m, int number);
+    // What every info line of iteration `depth` says now, beside its line.
+    Uci_Info uci_info(int depth) const;
     bool shows_progress_now() const;
     // Permill of the table in use, from its first thousand slots: a slot is a hash's low
     // bits, so they are as good a sample as any.

@@ -411,7 +411,9 @@ TEST(MultiPv, LinesAreDistinctRankedAndLegal) {
             ASSERT_GT(line.pv.count, 0);
             EXPECT_TRUE(engine->limits.allows(line.pv[0]));
             EXPECT_TRUE(legal_line(b, line.pv)) << k;
-            if (k > 0) EXPECT_LE(line.score, engine->root_lines[size_t(k - 1)].score) << k;
+            if (k > 0) {
+                EXPECT_LE(line.score, engine->root_lines[size_t(k - 1)].score) << k;
+            }
             for (int i = 0; i < k; i++) EXPECT_NE(line.pv[0], engine->root_lines[size_t(i)].pv[0]) << k;
         }
         EXPECT_EQ(run.pv[0], engine->root_lines[0].pv[0]);
@@ -490,7 +492,9 @@ TEST(Progress, CurrentMoveBoundsAndNewBestMovesAfterTheFirstSecond) {
             ASSERT_TRUE(std::regex_match(l, m, root_line)) << l;
             Seen& s = seen[std::stoi(m[1])];
             (m[3].matched ? s.bounds : s.exact).push_back(m[4]);
-            if (m[4] == "d1d8") EXPECT_EQ(m[2], "mate 1") << l;
+            if (m[4] == "d1d8") {
+                EXPECT_EQ(m[2], "mate 1") << l;
+            }
         }
     }
     // Iteration 1: the capture fails high, and holds in the full search.

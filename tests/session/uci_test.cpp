@@ -882,8 +882,9 @@ TEST(Uci, MultiPvOfThreeRanksThreeLinesAnIteration)
                 }
                 EXPECT_EQ(std::count(firsts.begin(), firsts.end(), moves[0]), 0) << moves[0];
                 firsts.push_back(moves[0]);
-                if (k > 0)
+                if (k > 0) {
                     EXPECT_LE(score_value(line.score), score_value(infos[first + k - 1].score)) << line.score;
+                }
             }
             if (d == depth) {
                 EXPECT_EQ(bestmove_of(out, fen), firsts[0]);
