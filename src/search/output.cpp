@@ -79,12 +79,19 @@ void Search_Engine::post_header(const Board& b) {
 void Search_Engine::post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv) {
     if (output_mode() == OUTPUT_UCI) {
         write_uci_info(std::cout, b, depth, score, now_ms() - search_start,
-                       nodes_before_iteration + main_worker.nodes + main_worker.qnodes, pv);
+                       nodes_before_iteration + main_worker.nodes + main_worker.qnodes + helper_nodes() +
+                           helper_qnodes(),
+                       pv);
         return;
     }
+    // The iteration's nodes are those of every thread while it ran.
     double seconds = double(now_ms() - iteration_start) * 0.001;
-    write_thinking(std::cout, b, depth, score, seconds, main_worker.nodes, main_worker.qnodes, pv,
-                   output_mode());
+    uint64_t nodes = main_worker.nodes, qnodes = main_worker.qnodes;
+    if (!helpers.empty()) {
+        nodes += helper_nodes() - helper_nodes_before;
+        qnodes += helper_qnodes() - helper_qnodes_before;
+    }
+    write_thinking(std::cout, b, depth, score, seconds, nodes, qnodes, pv, output_mode());
 }
 
 void Search_Engine::post_statistics() {
@@ -97,7 +104,7 @@ void Search_Engine::write_statistics(std::ostream& os) const {
     write_histogram(os, "pv hist: ", w.pv_hist);
     write_histogram(os, "qpv hist: ", w.qpv_hist);
 
-    const Pawn_Hash_Table& ph = w.pawns;
+    const Pawn_Cache& ph = w.pawns;
     os << std::fixed << std::setprecision(2);
     os << "tt hit rate " << percent(double(w.tt_hits), double(w.tt_hits) + double(w.tt_misses)) << "%, "
        << "coll rate " << percent(double(w.tt_collisions), double(w.tt_writes)) << "%, "
@@ -107,7 +114,8 @@ void Search_Engine::write_statistics(std::ostream& os) const {
     os << "null: " << w.null << ", ext: " << w.ext << " rzr: " << w.rzr << ", fut: " << w.fut
        << ", xft: " << w.xft << ", lmr: " << w.lmr << std::endl;
 
-    double node_sum = 0, time_sum = 0;
+    // The speed is that of all threads together.
+    double node_sum = double(helper_nodes_searched), time_sum = 0;
     for (int d = 0; d < 257; d++) {
         node_sum += double(nodes_at_depth[d]);
         time_sum += double(time_at_depth[d]);

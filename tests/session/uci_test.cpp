@@ -29,6 +29,7 @@ const std::string HANDSHAKE =
     "option name BookFile type string default <empty>\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name UCI_AnalyseMode type check default false\n"
+    "option name Threads type spin default 1 min 1 max 1024\n"
     "uciok\n";
 
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
