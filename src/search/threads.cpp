@@ -58,6 +58,12 @@ void Search_Engine::start_helpers(const Board& b, int depth, bool clear_tables) 
         job_depth = depth;
         job_clear = clear_tables;
         stop.store(false);
+        // The counts start from nothing before the main thread first reads them, not when a
+        // helper gets round to its search.
+        for (auto& h : helpers) {
+            h->worker.published_nodes.store(0, std::memory_order_relaxed);
+            h->worker.published_qnodes.store(0, std::memory_order_relaxed);
+        }
         helpers_busy = int(helpers.size());
         generation++;
     }

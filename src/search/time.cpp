@@ -97,10 +97,11 @@ void Search_Engine::budget_check_point() {
     Search_Worker& w = main_worker;
     const uint64_t used = nodes_before_iteration + w.nodes + w.qnodes + helper_nodes() + helper_qnodes();
     const uint64_t left = limits.nodes > used ? limits.nodes - used : 0;
-    // The helpers spend the budget too, at about the main thread's pace; they show their
-    // counts every so many nodes, so checking more often than that would learn nothing.
+    // The helpers spend the budget too, each at about the main thread's pace (or faster: it
+    // alone reads the input), so the main thread looks again when half its share is spent.
+    // The helpers show their counts every so many nodes; looking more often learns nothing.
     uint64_t step = left;
-    if (!helpers.empty()) step = std::max(left / uint64_t(threads()), HELPER_CHECK_INTERVAL);
+    if (!helpers.empty()) step = std::max(left / (2 * uint64_t(threads())), HELPER_CHECK_INTERVAL);
     w.next_check = std::min(w.next_check, w.nodes + w.qnodes + step);
 }
 
