@@ -23,6 +23,9 @@
 #                     parallel play different openings
 #   --ponder          let both engines think on the opponent's time (off by default)
 #   --uci             run the first engine in UCI mode, through xboard's UCI adapter (polyglot)
+#   --opponent-uci    run the opponent in UCI mode the same way (GNU Chess: --opponent
+#                     "gnuchess --uci" --opponent-uci, since its xboard mode cannot set up a
+#                     position)
 #   --timeout SECONDS give up on xboard after this long (default from the time control)
 #   --combine DIR...  play nothing: add up the scores of earlier matches (their summary.txt)
 #
@@ -34,7 +37,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-usage() { sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 # The Elo difference of a score of W wins, L losses and D draws, its 95% error margin from the
 # spread of the game results, and the likelihood of superiority, as match runners print them.
@@ -93,6 +96,7 @@ out=""
 ponder=false
 timeout_s=""
 uci=false
+opponent_uci=false
 openings=""
 first_opening=1
 while [ $# -gt 0 ]; do
@@ -104,6 +108,7 @@ while [ $# -gt 0 ]; do
     --out) out=${2:?}; shift 2 ;;
     --ponder) ponder=true; shift ;;
     --uci) uci=true; shift ;;
+    --opponent-uci) opponent_uci=true; shift ;;
     --openings) openings=${2:?}; shift 2 ;;
     --first-opening) first_opening=${2:?}; shift 2 ;;
     --timeout) timeout_s=${2:?}; shift 2 ;;
@@ -145,10 +150,10 @@ base_s=$(( ${mins:-0} * 60 + secs ))
 # --- what is needed --------------------------------------------------------------------------
 . scripts/packages.sh
 need=($(packages_of match))
-! $uci || need+=(polyglot)
+! $uci && ! $opponent_uci || need+=(polyglot)
 # The Debian engines named as players.
 for e in "$opponent" "$engine"; do
-  case "$e" in fairymax|phalanx) need+=("$e") ;; esac
+  case "${e%% *}" in fairymax|phalanx|gnuchess) need+=("${e%% *}") ;; esac
 done
 install_packages "${need[@]}"
 export PATH=$PATH:/usr/games
@@ -178,6 +183,7 @@ engine_label() {
   case "$program" in
     fairymax) echo Fairy-Max ;;
     phalanx) echo Phalanx ;;
+    gnuchess) echo "GNU Chess" ;;
     *garnock*) echo Garnock ;;
     *) echo "$program" ;;
   esac
@@ -200,6 +206,11 @@ first_uci=()
 if $uci; then
   first_uci=(-fUCI)
   first_name="$first_name UCI"
+fi
+second_uci=()
+if $opponent_uci; then
+  second_uci=(-sUCI)
+  second_name="$second_name UCI"
 fi
 first_prog=${first_cmd%% *}
 if [[ $first_prog == */* ]] && [ ! -x "$first_prog" ]; then
@@ -229,7 +240,7 @@ set +e
 HOME=$out/home timeout "$timeout_s" xvfb-run -a -s "-screen 0 800x600x24" \
   xboard -noGUI -mg "$games" "${tc_args[@]}" \
     -fcp "$first_cmd" -fd "$out/first" -fn "$first_name" ${first_uci[@]+"${first_uci[@]}"} \
-    -scp "$second_cmd" -sd "$out/second" -sn "$second_name" \
+    -scp "$second_cmd" -sd "$out/second" -sn "$second_name" ${second_uci[@]+"${second_uci[@]}"} \
     ${opening_args[@]+"${opening_args[@]}"} \
     -sgf "$pgn" -debug -nameOfDebugFile "$debug" -engineDebugOutput 1 \
     -autoCallFlag true -testLegality true -testClaims true -ponderNextMove "$ponder" \
