@@ -26,7 +26,7 @@ const char* const POSITIONS[] = {
 };
 
 constexpr int MS_PER_POSITION = 500;
-constexpr int FIXED_DEPTH = 11;
+constexpr int FIXED_DEPTH = 10;
 
 struct Null_Buffer : std::streambuf {
     int overflow(int c) override { return c; }
@@ -87,6 +87,6 @@ void BM_ThreadsTimeToDepth(benchmark::State& state) {
     state.counters["nodes"] = benchmark::Counter(nodes, benchmark::Counter::kAvgIterations);
     state.counters["nodes_per_s"] = benchmark::Counter(nodes, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ThreadsTimeToDepth)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadsTimeToDepth)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
