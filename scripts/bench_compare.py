@@ -30,7 +30,7 @@ def run(cmd, cwd=ROOT, **kw):
     return subprocess.run(cmd, cwd=cwd, check=True, **kw)
 
 
-def build_base(rev):
+def build_base(rev, benches):
     sha = run(["git", "rev-parse", "--short", rev], stdout=subprocess.PIPE, text=True).stdout.strip()
     src = os.path.join(ROOT, "build", "compare", sha)
     if not os.path.isdir(src):
@@ -47,8 +47,12 @@ def build_base(rev):
     if not os.path.isdir(own):
         shutil.copytree(os.path.join(src, "bench"), own)
     shutil.rmtree(os.path.join(src, "bench"))
-    # copied with fresh times, so that the base's build sees them as changed
-    shutil.copytree(os.path.join(ROOT, "bench"), os.path.join(src, "bench"), copy_function=shutil.copy)
+    # copied with fresh times, so that the base's build sees them as changed; only the ones
+    # measured and the ones the profile-guided build trains on, since a newer benchmark may
+    # measure what the base does not have
+    wanted = {b + ".cpp" for b in list(benches) + ["perft_bench", "search_bench", "eval_bench"]}
+    shutil.copytree(os.path.join(ROOT, "bench"), os.path.join(src, "bench"), copy_function=shutil.copy,
+                    ignore=lambda d, names: [n for n in names if n.endswith(".cpp") and n not in wanted])
     if os.path.exists(os.path.join(src, "scripts", "release_build.sh")):
         run(["bash", "scripts/release_build.sh"], cwd=src, stdout=subprocess.DEVNULL)
     else:
@@ -87,7 +91,7 @@ def main():
         ap.error("--rounds must be at least 1")
 
     run(["bash", "scripts/setup.sh"], stdin=subprocess.DEVNULL)
-    sha, base_dir = build_base(args.base)
+    sha, base_dir = build_base(args.base, args.benches)
     run(["bash", "scripts/release_build.sh"], stdout=subprocess.DEVNULL)
     new_dir = os.path.join(ROOT, "build", "release")
 

@@ -16,8 +16,16 @@
 #   --engine CMD      the first engine, as ENGINE above
 #   --out DIR         output directory (default build/match/<date>-<pid>); run several matches
 #                     in parallel with separate directories
+#   --openings FILE   start the games from the positions of FILE (one FEN a line, such as
+#                     tests/data/match_openings.fen), each position twice with the colours
+#                     reversed, the next position every two games
+#   --first-opening N begin with the Nth position of FILE (default 1), so that matches run in
+#                     parallel play different openings
 #   --ponder          let both engines think on the opponent's time (off by default)
 #   --uci             run the first engine in UCI mode, through xboard's UCI adapter (polyglot)
+#   --opponent-uci    run the opponent in UCI mode the same way (GNU Chess: --opponent
+#                     "gnuchess --uci" --opponent-uci, since its xboard mode cannot set up a
+#                     position)
 #   --timeout SECONDS give up on xboard after this long (default from the time control)
 #   --combine DIR...  play nothing: add up the scores of earlier matches (their summary.txt)
 #
@@ -29,7 +37,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-usage() { sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 # The Elo difference of a score of W wins, L losses and D draws, its 95% error margin from the
 # spread of the game results, and the likelihood of superiority, as match runners print them.
@@ -88,6 +96,9 @@ out=""
 ponder=false
 timeout_s=""
 uci=false
+opponent_uci=false
+openings=""
+first_opening=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --games) games=${2:?}; shift 2 ;;
@@ -97,6 +108,9 @@ while [ $# -gt 0 ]; do
     --out) out=${2:?}; shift 2 ;;
     --ponder) ponder=true; shift ;;
     --uci) uci=true; shift ;;
+    --opponent-uci) opponent_uci=true; shift ;;
+    --openings) openings=${2:?}; shift 2 ;;
+    --first-opening) first_opening=${2:?}; shift 2 ;;
     --timeout) timeout_s=${2:?}; shift 2 ;;
     -h|--help) usage ;;
     -*) echo "xboard_match: unknown option $1" >&2; usage ;;
@@ -104,6 +118,12 @@ while [ $# -gt 0 ]; do
   esac
 done
 [[ $games =~ ^[1-9][0-9]*$ ]] || { echo "xboard_match: --games needs a positive number" >&2; exit 2; }
+[[ $first_opening =~ ^[1-9][0-9]*$ ]] || { echo "xboard_match: --first-opening needs a positive number" >&2; exit 2; }
+if [ -n "$openings" ]; then
+  [ -r "$openings" ] || { echo "xboard_match: cannot read the openings file '$openings'" >&2; exit 2; }
+  opening_count=$(grep -c '[^[:space:]]' "$openings" || true)
+  [ "$opening_count" -gt 0 ] || { echo "xboard_match: no position in '$openings'" >&2; exit 2; }
+fi
 
 # --- time control -------------------------------------------------------------------------------
 minutes_re='([0-9]+(:[0-5][0-9])?|:[0-5][0-9])'
@@ -130,10 +150,10 @@ base_s=$(( ${mins:-0} * 60 + secs ))
 # --- what is needed --------------------------------------------------------------------------
 . scripts/packages.sh
 need=($(packages_of match))
-! $uci || need+=(polyglot)
+! $uci && ! $opponent_uci || need+=(polyglot)
 # The Debian engines named as players.
 for e in "$opponent" "$engine"; do
-  case "$e" in fairymax|phalanx) need+=("$e") ;; esac
+  case "${e%% *}" in fairymax|phalanx|gnuchess) need+=("${e%% *}") ;; esac
 done
 install_packages "${need[@]}"
 export PATH=$PATH:/usr/games
@@ -163,6 +183,7 @@ engine_label() {
   case "$program" in
     fairymax) echo Fairy-Max ;;
     phalanx) echo Phalanx ;;
+    gnuchess) echo "GNU Chess" ;;
     *garnock*) echo Garnock ;;
     *) echo "$program" ;;
   esac
@@ -186,6 +207,11 @@ if $uci; then
   first_uci=(-fUCI)
   first_name="$first_name UCI"
 fi
+second_uci=()
+if $opponent_uci; then
+  second_uci=(-sUCI)
+  second_name="$second_name UCI"
+fi
 first_prog=${first_cmd%% *}
 if [[ $first_prog == */* ]] && [ ! -x "$first_prog" ]; then
   echo "xboard_match: $first_prog is not an executable program" >&2
@@ -198,15 +224,24 @@ out=$(readlink -f "$out")
 pgn=$out/games.pgn
 debug=$out/xboard.debug
 rm -f "$pgn" "$debug"
+# The positions from the chosen one on, then the ones before it: xboard steps through the file
+# from its start, each position for two games, and rewinds at its end.
+opening_args=()
+if [ -n "$openings" ]; then
+  grep '[^[:space:]]' "$openings" | awk -v n="$opening_count" -v k="$first_opening" \
+    '{ line[NR] = $0 } END { for (i = 0; i < n; i++) print line[(k - 1 + i) % n + 1] }' >"$out/openings.fen"
+  opening_args=(-lpf "$out/openings.fen" -lpi -2 -rewindIndex "$opening_count")
+fi
 
-echo "xboard_match: $first_name ($first_cmd) vs $second_name ($second_cmd), $games games at $tc; output in $out"
+echo "xboard_match: $first_name ($first_cmd) vs $second_name ($second_cmd), $games games at $tc${openings:+, openings from $openings (position $first_opening on)}; output in $out"
 start=$(date +%s)
 set +e
 # A fresh HOME keeps personal xboard settings out and lets matches run side by side.
 HOME=$out/home timeout "$timeout_s" xvfb-run -a -s "-screen 0 800x600x24" \
   xboard -noGUI -mg "$games" "${tc_args[@]}" \
     -fcp "$first_cmd" -fd "$out/first" -fn "$first_name" ${first_uci[@]+"${first_uci[@]}"} \
-    -scp "$second_cmd" -sd "$out/second" -sn "$second_name" \
+    -scp "$second_cmd" -sd "$out/second" -sn "$second_name" ${second_uci[@]+"${second_uci[@]}"} \
+    ${opening_args[@]+"${opening_args[@]}"} \
     -sgf "$pgn" -debug -nameOfDebugFile "$debug" -engineDebugOutput 1 \
     -autoCallFlag true -testLegality true -testClaims true -ponderNextMove "$ponder" \
     -saveSettingsOnExit false -popupExitMessage false -pgnExtendedInfo true -soundProgram "" \

@@ -160,7 +160,7 @@ inline bool castled_black(const Board& b) { return b.black_castled_kingside || b
 
 }  // namespace
 
-Eval::Eval(const Board& board, Score a, Score be, Pawn_Hash_Table& cache)
+Eval::Eval(const Board& board, Score a, Score be, Pawn_Cache& cache)
     : b(board), alpha(a), beta(be), pawns(cache) {
     (void)alpha;
     (void)beta;
@@ -217,7 +217,7 @@ int Eval::piece_square() const {
 Score Eval::score() {
     // The pawn term comes last; its slot is most likely far away in memory, so its fetch
     // starts now and runs while the other terms are computed.
-    __builtin_prefetch(&pawns.entries[b.pawn_hash % Pawn_Hash_Table::size]);
+    __builtin_prefetch(&pawns.slot(b.pawn_hash));
     const bitboard white = b.white, black = b.black;
 
     // A side with a pawn, a rook or a queen can always win: the counts are needed only when

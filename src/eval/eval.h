@@ -8,21 +8,35 @@ struct Pawn_Hash_Entry {
     Score score;  // White's pawn score minus Black's
 };
 
-// A pawn-structure cache. The process-wide one, below, is zero-filled at start and never
-// cleared; its slots live in static storage, so the loader hands them over zeroed and there
-// is no allocation that could fail once the program runs. A search worker other than the
-// engine's main one allocates a cache of its own.
-struct Pawn_Hash_Table {
-    static constexpr uint64_t size = 1048576;
-    Pawn_Hash_Entry entries[size] = {};
+// A pawn-structure cache of mask + 1 slots (a power of two), probed by the pawn key.
+struct Pawn_Cache {
+    Pawn_Hash_Entry* slots;
+    uint64_t mask;
     uint64_t hits = 0, misses = 0, stores = 0, collisions = 0;
 
-    constexpr Pawn_Hash_Table() = default;
-    Pawn_Hash_Table(const Pawn_Hash_Table&) = delete;
-    Pawn_Hash_Table& operator=(const Pawn_Hash_Table&) = delete;
+    constexpr Pawn_Cache(Pawn_Hash_Entry* s, uint64_t m) : slots(s), mask(m) {}
+    Pawn_Cache(const Pawn_Cache&) = delete;
+    Pawn_Cache& operator=(const Pawn_Cache&) = delete;
+    Pawn_Hash_Entry& slot(hash_t key) const { return slots[key & mask]; }
 };
 
-extern Pawn_Hash_Table pawn_hash_table;
+// The process-wide cache, below, is zero-filled at start and never cleared; its slots live in
+// static storage, so the loader hands them over zeroed and there is no allocation that could
+// fail once the program runs.
+struct Pawn_Hash_Table : Pawn_Cache {
+    static constexpr uint64_t size = 1048576;
+    Pawn_Hash_Entry entries[size] = {};
+
+    constexpr Pawn_Hash_Table() : Pawn_Cache(entries, size - 1) {}
+};
+
+// A cache of its own for a search worker other than the engine's main one, zero-filled.
+struct Own_Pawn_Cache : Pawn_Cache {
+    explicit Own_Pawn_Cache(uint64_t slot_count);
+    ~Own_Pawn_Cache();
+};
+
+extern constinit Pawn_Hash_Table pawn_hash_table;
 // Has the system hand over every page of the cache now, leaving its contents as they are: a
 // search that meets the pages first pays tens of milliseconds for them, more than a short
 // clock gives a move.
@@ -46,9 +60,9 @@ class Eval {
     static constexpr bitboard light_squares = 0x55AA55AA55AA55AAull;
     static constexpr bitboard dark_squares = ~light_squares;
 
-    Eval(const Board& b, Score alpha, Score beta, Pawn_Hash_Table& pawns = pawn_hash_table);
+    Eval(const Board& b, Score alpha, Score beta, Pawn_Cache& pawns = pawn_hash_table);
     // would outlive its board
-    Eval(const Board&& b, Score alpha, Score beta, Pawn_Hash_Table& pawns = pawn_hash_table) = delete;
+    Eval(const Board&& b, Score alpha, Score beta, Pawn_Cache& pawns = pawn_hash_table) = delete;
     Score score();
 
     // The pawn term: computed from scratch, and through the cache.
@@ -74,5 +88,5 @@ class Eval {
     int pawn_count[2] = {};
     int major_count[2] = {};
     int minor_count[2] = {};
-    Pawn_Hash_Table& pawns;
+    Pawn_Cache& pawns;
 };

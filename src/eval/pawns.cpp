@@ -1,8 +1,16 @@
 // Pawn structure (passed, connected, backward, isolated and doubled pawns) and the cache that
 // lets every position with the same pawns and side to move pay for it once.
+#include <cassert>
+
 #include "eval/eval.h"
 
-Pawn_Hash_Table pawn_hash_table;
+constinit Pawn_Hash_Table pawn_hash_table;
+
+Own_Pawn_Cache::Own_Pawn_Cache(uint64_t slot_count) : Pawn_Cache(new Pawn_Hash_Entry[slot_count](), slot_count - 1) {
+    assert(slot_count > 0 && (slot_count & (slot_count - 1)) == 0);
+}
+
+Own_Pawn_Cache::~Own_Pawn_Cache() { delete[] slots; }
 
 // Indexed [colour][rank], rank 0 = the first rank; Black's rows are White's reversed.
 const int Eval::passed_connected_bonus[2][8] = {
@@ -85,9 +93,9 @@ int Eval::pawn_structure(Color c) const {
 }
 
 Score Eval::pawn_score() const {
-    Pawn_Hash_Table& t = pawns;
+    Pawn_Cache& t = pawns;
     const hash_t key = b.pawn_hash;
-    Pawn_Hash_Entry& e = t.entries[key % Pawn_Hash_Table::size];
+    Pawn_Hash_Entry& e = t.slot(key);
     if (e.key == key) {
         t.hits++;
         return e.score;

@@ -24,13 +24,27 @@ namespace {
 
 }  // namespace
 
+// Cuts pv at its first move that is not legal where it is played: a move read from the
+// shared table may be another thread's, written for another position.
+void keep_legal(const Board& b, Move_Vector& pv) {
+    Board work = b;
+    for (int i = 0; i < pv.count; i++) {
+        const Move m = find_legal_move(work, pv[i]);
+        if (m == NULL_MOVE) {
+            pv.count = uint8(i);
+            return;
+        }
+        work.apply(m);
+    }
+}
+
 Search_Worker::Search_Worker(Search_Engine& e, Pawn_Hash_Table& shared_pawns)
     : engine(e), is_main(true), tt(e.tt), tt_size(e.tt_size), pawns(shared_pawns) {
     reset();
 }
 
-Search_Worker::Search_Worker(Search_Engine& e)
-    : engine(e), is_main(false), tt(e.tt), tt_size(e.tt_size), own_pawns(new Pawn_Hash_Table()),
+Search_Worker::Search_Worker(Search_Engine& e, uint64_t pawn_slots)
+    : engine(e), is_main(false), tt(e.tt), tt_size(e.tt_size), own_pawns(new Own_Pawn_Cache(pawn_slots)),
       pawns(*own_pawns) {
     reset();
 }
@@ -49,7 +63,9 @@ void Search_Worker::reset() {
 void Search_Worker::clear_statistics() {
     tt_hits = tt_misses = tt_writes = tt_collisions = 0;
     nodes = qnodes = asp = dlt = ext = xft = fut = lmr = null = rzr = 0;
-    next_check = engine.check_interval;
+    next_check = is_main ? engine.check_interval : HELPER_CHECK_INTERVAL;
+    searched_nodes = searched_qnodes = 0;
+    publish_nodes();
     std::memset(pv_hist, 0, sizeof pv_hist);
     std::memset(qpv_hist, 0, sizeof qpv_hist);
 }
@@ -57,10 +73,10 @@ void Search_Worker::clear_statistics() {
 // The table is declared before the main worker, so it exists when the worker takes its view
 // of it. Its slots are left unset here: reset() below zeroes them, their first touch, after
 // the advice.
-Search_Engine::Search_Engine() : tt(new TT_Entry[tt_size]), main_worker(*this, pawn_hash_table) {
+Search_Engine::Search_Engine() : tt(new TT_Slot[tt_size]), main_worker(*this, pawn_hash_table) {
     static_assert((1048576 & (1048576 - 1)) == 0);
     assert((tt_size & (tt_size - 1)) == 0);
-    advise_large_pages(tt, tt_size * sizeof(TT_Entry));
+    advise_large_pages(tt, tt_size * sizeof(TT_Slot));
     // The pawn cache is probed as randomly; its zero pages are untouched until the first search.
     advise_large_pages(pawn_hash_table.entries, sizeof pawn_hash_table.entries);
     // Room for a long game, so pushes never rehash.
@@ -68,10 +84,14 @@ Search_Engine::Search_Engine() : tt(new TT_Entry[tt_size]), main_worker(*this, p
     reset();
 }
 
-Search_Engine::~Search_Engine() { delete[] tt; }
+Search_Engine::~Search_Engine() {
+    set_threads(1);
+    delete[] tt;
+}
 
 void Search_Engine::clear_statistics() {
     main_worker.clear_statistics();
+    helper_nodes_searched = 0;
     std::memset(nodes_at_depth, 0, sizeof nodes_at_depth);
     std::memset(time_at_depth, 0, sizeof time_at_depth);
 }
@@ -94,6 +114,7 @@ void Search_Engine::reset() {
     rt.clear();
 
     main_worker.reset();
+    for (auto& h : helpers) h->worker.reset();
     limits = Search_Limits();
 }
 
@@ -151,6 +172,10 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     w.root_best_score = 0;
     w.nodes = w.qnodes = 0;
     nodes_before_iteration = 0;
+    helper_nodes_before = helper_qnodes_before = 0;
+    int completed = 0;
+    const bool helped = !helpers.empty();
+    if (helped) start_helpers(b, max_depth, link && link->ponder());
 
     try {
         for (int d = 1; d <= max_depth; d++) {
@@ -166,7 +191,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
                 break;
             if (tc.mode == CLOCK && pv.count > 0 && !budget_allows_iteration(d)) break;
             if (limits.nodes > 0 && pv.count > 0 &&
-                nodes_before_iteration + w.nodes + w.qnodes >= limits.nodes)
+                nodes_before_iteration + w.nodes + w.qnodes + helper_nodes() + helper_qnodes() >= limits.nodes)
                 break;
             nodes_before_iteration += w.nodes + w.qnodes;
             w.nodes = 0;
@@ -174,14 +199,20 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             w.next_check = check_interval;
             budget_check_point();
             iteration_start = now_ms();
+            if (helped) {
+                helper_nodes_before = helper_nodes();
+                helper_qnodes_before = helper_qnodes();
+            }
             // The node count starts again, so the deadline check's stretch does too.
             last_check = iteration_start;
             w.seldepth = 0;
             w.root_line = 0;
             Score s = w.search_root(b, d, line, guess);
+            keep_legal(b, line);
             // A root without a legal move has no line to rank.
             if (line.count > 0) s = search_lines(b, d, line, s);
-            pv = line;
+            if (line.count > 0 || pv.count == 0) pv = line;
+            completed = d;
             nodes_at_depth[d] = w.nodes + w.qnodes;
             time_at_depth[d] = uint64_t(now_ms() - iteration_start);
 
@@ -200,6 +231,26 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         }
     } catch (int) {
         // The normal end of a timed search: the last completed iteration stands.
+    }
+
+    if (helped) {
+        finish_helpers();
+        // The main thread's move stands unless a helper completed a deeper iteration and
+        // found a better score there: that one saw further and saw something better.
+        const Search_Worker* pick = nullptr;
+        for (const auto& h : helpers) {
+            const Search_Worker& hw = h->worker;
+            if (hw.completed_pv.count == 0 || hw.completed_depth <= completed) continue;
+            if (pv.count > 0 && hw.completed_score <= score) continue;
+            if (!pick || hw.completed_depth > pick->completed_depth ||
+                (hw.completed_depth == pick->completed_depth && hw.completed_score > pick->completed_score))
+                pick = &hw;
+        }
+        if (pick) {
+            pv = pick->completed_pv;
+            score = pick->completed_score;
+        }
+        helper_nodes_searched = helper_nodes() + helper_qnodes();
     }
 
     if (pv.count == 0) {
@@ -377,8 +428,10 @@ void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
     for (int i = 0; i < pv.count; i++)
         if (!copy.apply(pv[i])) return;
     while (pv.count < length) {
-        Move m = main_worker.tt_best_move(copy);
-        if (m == NULL_MOVE || !copy.apply(m)) return;
+        // Checked against the position's own moves: the table is written by every thread.
+        const Move m = find_legal_move(copy, main_worker.tt_best_move(copy));
+        if (m == NULL_MOVE) return;
+        copy.apply(m);
         pv.push(m);
     }
 }

@@ -204,8 +204,9 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
     if (count == 0) return;
     int32 keys[256];
 
-    const TT_Entry* e = tt_probe(b);
-    Move hash_move = e ? e->move : NULL_MOVE;
+    TT_Entry entry;
+    const bool e = tt_probe(b, entry);
+    const Move hash_move = e ? entry.move : NULL_MOVE;
     int material = b.material[WHITE] + b.material[BLACK];
     bool recapture_ply = ply > 0;
     int last_to = recapture_ply ? int(current_line[ply - 1].to) : -1;

@@ -102,9 +102,14 @@ void Search_Engine::post_thinking(const Board& b, int depth, Score score, const 
         }
         return;
     }
+    // The iteration's nodes are those of every thread while it ran.
     double seconds = double(now_ms() - iteration_start) * 0.001;
-    write_thinking(std::cout, b, depth, score, seconds, main_worker.nodes, main_worker.qnodes, pv,
-                   output_mode());
+    uint64_t nodes = main_worker.nodes, qnodes = main_worker.qnodes;
+    if (!helpers.empty()) {
+        nodes += helper_nodes() - helper_nodes_before;
+        qnodes += helper_qnodes() - helper_qnodes_before;
+    }
+    write_thinking(std::cout, b, depth, score, seconds, nodes, qnodes, pv, output_mode());
 }
 
 void Search_Engine::post_root_line(const Board& b, int depth, int line, Score score, TT_Type bound,
@@ -124,7 +129,8 @@ Uci_Info Search_Engine::uci_info(int depth) const {
     // The table's entries stand for searches of their depth, so a line cut short by one still
     // looked as deep as the iteration.
     info.seldepth = std::max(w.seldepth, depth);
-    info.nodes = nodes_before_iteration + w.nodes + w.qnodes;
+    // Every thread's nodes count: the helpers search the same root.
+    info.nodes = nodes_before_iteration + w.nodes + w.qnodes + helper_nodes() + helper_qnodes();
     info.elapsed_ms = now_ms() - search_start;
     info.hashfull = hashfull();
     return info;
@@ -141,7 +147,7 @@ bool Search_Engine::shows_progress_now() const {
 int Search_Engine::hashfull() const {
     const uint64_t sample = std::min<uint64_t>(1000, tt_size);
     uint64_t used = 0;
-    for (uint64_t i = 0; i < sample; i++) used += tt[i].type != TT_EMPTY;
+    for (uint64_t i = 0; i < sample; i++) used += tt_load(tt[i]).type != TT_EMPTY;
     return int(used * 1000 / sample);
 }
 
@@ -155,7 +161,7 @@ void Search_Engine::write_statistics(std::ostream& os) const {
     write_histogram(os, "pv hist: ", w.pv_hist);
     write_histogram(os, "qpv hist: ", w.qpv_hist);
 
-    const Pawn_Hash_Table& ph = w.pawns;
+    const Pawn_Cache& ph = w.pawns;
     os << std::fixed << std::setprecision(2);
     os << "tt hit rate " << percent(double(w.tt_hits), double(w.tt_hits) + double(w.tt_misses)) << "%, "
        << "coll rate " << percent(double(w.tt_collisions), double(w.tt_writes)) << "%, "
@@ -165,7 +171,8 @@ void Search_Engine::write_statistics(std::ostream& os) const {
     os << "null: " << w.null << ", ext: " << w.ext << " rzr: " << w.rzr << ", fut: " << w.fut
        << ", xft: " << w.xft << ", lmr: " << w.lmr << std::endl;
 
-    double node_sum = 0, time_sum = 0;
+    // The speed is that of all threads together.
+    double node_sum = double(helper_nodes_searched), time_sum = 0;
     for (int d = 0; d < 257; d++) {
         node_sum += double(nodes_at_depth[d]);
         time_sum += double(time_at_depth[d]);

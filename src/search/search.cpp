@@ -51,10 +51,10 @@ Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move
     count_toward_check();
     seldepth = std::max(seldepth, ply);
 
-    if (const TT_Entry* e = tt_probe(b)) {
-        if (e->depth >= depth && b.half_move_clock < 90 && rt_count(b) == 0) {
-            Score t = tt_score_from_table(e->score, ply);
-            switch (e->type) {
+    if (TT_Entry e; tt_probe(b, e)) {
+        if (e.depth >= depth && b.half_move_clock < 90 && rt_count(b) == 0) {
+            Score t = tt_score_from_table(e.score, ply);
+            switch (e.type) {
             case TT_LOWER:
                 alpha = std::max(alpha, t);
                 break;
@@ -62,7 +62,9 @@ Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move
                 beta = std::min(beta, t);
                 break;
             case TT_EXACT:
-                if (e->move != NULL_MOVE) pv.push(e->move);
+                // Another thread's entry may carry a move this position does not have;
+                // every variation is checked where it leaves the search.
+                if (e.move != NULL_MOVE) pv.push(e.move);
                 return t;
             default:
                 break;

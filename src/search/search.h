@@ -3,10 +3,14 @@
 // driver and its thinking output.
 #pragma once
 
+#include <atomic>
 #include <cassert>
+#include <condition_variable>
 #include <cstdio>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,6 +37,7 @@ enum Output_Mode { OUTPUT_CONSOLE = 0, OUTPUT_XBOARD = 2, OUTPUT_UCI = 3 };
 enum Time_Mode : int32_t { UNLIMITED = 0, CONVENTIONAL = 1, ICS = 2, EXACT = 3, CLOCK = 4 };
 enum TT_Type : uint8_t { TT_EMPTY = 0, TT_LOWER = 1, TT_UPPER = 2, TT_EXACT = 3 };
 
+// What one slot of the table says: the position's key and what its last search found.
 struct TT_Entry {
     hash_t key;
     Move move;
@@ -41,6 +46,21 @@ struct TT_Entry {
     uint8_t type;
 };
 static_assert(std::is_trivially_copyable_v<TT_Entry>);
+
+// One slot as it lies in the table. Search threads read and write slots without a lock, one
+// word at a time, so a slot may hold words of two different writes. The first word is the
+// key XOR a digest of the other two: a torn slot reads back under a key that is nobody's,
+// which is a miss. All zeros is an empty slot.
+struct TT_Slot {
+    uint64_t check;  // key ^ digest(data, info)
+    uint64_t data;   // move, score
+    uint64_t info;   // depth, type
+};
+static_assert(sizeof(TT_Slot) == 24 && std::is_trivially_copyable_v<TT_Slot>);
+
+// The slot's words read and written one by one, each whole; the caller checks the key.
+TT_Entry tt_load(const TT_Slot& slot);
+void tt_save(TT_Slot& slot, const TT_Entry& e);
 
 // Mate scores live in the table relative to the node that stored them.
 Score tt_score_to_table(Score s, int ply);
@@ -164,6 +184,7 @@ struct Search_Limits {
     }
 };
 
+struct Pawn_Cache;
 struct Pawn_Hash_Table;
 
 // One line of a MultiPV iteration: the best root move not in the lines above it, and its
@@ -191,8 +212,10 @@ class Search_Worker {
   public:
     // The main worker, evaluating with the process-wide pawn cache.
     Search_Worker(Search_Engine& engine, Pawn_Hash_Table& pawns);
-    // Another worker: a pawn cache of its own, and no say in when the search ends.
-    explicit Search_Worker(Search_Engine& engine);
+    // Another worker: a pawn cache of its own (as large as the process-wide one unless told
+    // otherwise), and no say in when the search ends: it stops when the engine's stop flag
+    // is raised.
+    explicit Search_Worker(Search_Engine& engine, uint64_t pawn_slots = 1048576);
     ~Search_Worker();
     Search_Worker(const Search_Worker&) = delete;
     Search_Worker& operator=(const Search_Worker&) = delete;
@@ -225,13 +248,13 @@ class Search_Worker {
     void reach_check();
 
     // The shared transposition table, through this worker's view of it.
-    void bind_table(TT_Entry* slots, uint64_t size) {
+    void bind_table(TT_Slot* slots, uint64_t size) {
         tt = slots;
         tt_size = size;
     }
-    TT_Entry& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
-    // The slot's entry when it holds b, else nullptr; counts a hit or a miss.
-    const TT_Entry* tt_probe(const Board& b);
+    TT_Slot& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
+    // Whether the slot holds b, its entry then in e; counts a hit or a miss.
+    bool tt_probe(const Board& b, TT_Entry& e);
     Move tt_best_move(const Board& b);
     void tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv, Score score,
                    int32 alpha, int32 beta);
@@ -256,6 +279,16 @@ class Search_Worker {
     // now and of a new best root move; only the main worker speaks.
     void root_move_started(const Move& m);
     void root_best_changed(Score score, const Move_Vector& pv);
+    // A helper thread's search of the main thread's root: iterative deepening as the main
+    // worker's, without output, until max_depth or the stop flag. `index` (from 1) varies
+    // the depths it searches, so that the threads do not all search the same tree.
+    void helper_search(const Board& b, int max_depth, int index, bool clear_tables);
+    // This search's nodes so far, as the main thread may read them while it runs.
+    void publish_nodes() {
+        published_nodes.store(searched_nodes + nodes, std::memory_order_relaxed);
+        published_qnodes.store(searched_qnodes + qnodes, std::memory_order_relaxed);
+    }
+
     int extension(const Board& b, const Move& m, int ply);
     Score search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
                              Score beta, bool allow_null);
@@ -267,7 +300,7 @@ class Search_Worker {
     const bool is_main;  // the worker that answers to the clock, the input and the budget
 
     // The shared table's slots, as the engine last allocated them.
-    TT_Entry* tt = nullptr;
+    TT_Slot* tt = nullptr;
     uint64_t tt_size = 0;
 
     // Statistics of this worker's search. The full-width and quiescence counts restart
@@ -308,11 +341,44 @@ class Search_Worker {
     Move root_best = NULL_MOVE;
     Score root_best_score = 0;
 
+    // A helper's search: the nodes of its completed iterations, the same counts as the
+    // main thread reads them, and its deepest completed iteration.
+    uint64_t searched_nodes = 0, searched_qnodes = 0;
+    std::atomic<uint64_t> published_nodes{0}, published_qnodes{0};
+    int completed_depth = 0;
+    Score completed_score = 0;
+    Move_Vector completed_pv;
+
     // The pawn cache this worker evaluates with, and the one it owns when it does not use
     // the process-wide one.
-    std::unique_ptr<Pawn_Hash_Table> own_pawns;
-    Pawn_Hash_Table& pawns;
+    std::unique_ptr<Pawn_Cache> own_pawns;
+    Pawn_Cache& pawns;
 };
+
+// A helper worker and the thread it searches on.
+struct Search_Helper {
+    Search_Helper(Search_Engine& engine, int index);
+    Search_Worker worker;
+    const int index;  // from 1; the main worker is 0
+    std::thread thread;
+};
+
+// How many threads a search may run on at most.
+inline constexpr int MAX_THREADS = 1024;
+// A helper's pawn cache: 65,536 slots (1 MB). Its searches meet few pawn structures, and
+// many helpers must fit beside the table.
+inline constexpr uint64_t HELPER_PAWN_SLOTS = 65536;
+// Nodes between a helper's looks at the stop flag: a stop reaches it within a millisecond.
+inline constexpr uint64_t HELPER_CHECK_INTERVAL = 1024;
+
+// Cuts pv at its first move that is not legal where it is played: a move read from the
+// shared table may be another thread's, written for another position.
+void keep_legal(const Board& b, Move_Vector& pv);
+
+// The table's slots for a size in megabytes (1 to MAX_HASH_MB): the largest power of two
+// of slots that fits.
+inline constexpr int MAX_HASH_MB = 2048;
+uint64_t tt_slots_for_megabytes(uint64_t mb);
 
 class Search_Engine {
   public:
@@ -362,11 +428,27 @@ class Search_Engine {
     void budget_check_point();
 
     // Transposition table: owned here, searched by the workers.
-    TT_Entry& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
+    TT_Slot& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
+    // What b's slot holds, whoever wrote it, and a write of it (for tests and tools).
+    TT_Entry tt_entry(const Board& b) const { return tt_load(tt[b.hash & (tt_size - 1)]); }
+    void tt_write(const Board& b, const TT_Entry& e) { tt_save(tt_slot(b), e); }
     // A new, empty table of `slots` entries (a power of two); false, and the old table kept,
     // when the memory is not there.
     bool tt_resize(uint64_t slots);
     void tt_clear();
+
+    // Threads. The main worker searches on the caller's thread; each of the others on a
+    // thread of its own, started here and parked between searches. 1 is the main worker
+    // alone, which searches exactly as it always has.
+    void set_threads(int n);
+    int threads() const { return 1 + int(helpers.size()); }
+    // The nodes (full-width, quiescence) the helpers have searched in this search so far.
+    uint64_t helper_nodes() const;
+    uint64_t helper_qnodes() const;
+    // The flag that ends the helpers' searches: raised by the main thread when its own
+    // search ends, read by the helpers where the main worker checks for an interruption.
+    std::atomic<bool> stop{false};
+    std::vector<std::unique_ptr<Search_Helper>> helpers;
 
     // The driver
     Score new_search(const Board& b, int depth, Move_Vector& pv);
@@ -394,7 +476,7 @@ class Search_Engine {
 
     // Transposition table
     uint64_t tt_size = 1048576;  // a power of two, so the slot is a mask of the hash
-    TT_Entry* tt = nullptr;
+    TT_Slot* tt = nullptr;
 
     // Repetition table: the game's positions
     Repetition_Map rt;
@@ -440,6 +522,10 @@ class Search_Engine {
     }
     // The root position of the search in progress, for the progress lines.
     Board root_board;
+    // The helpers' counts when the main thread's current iteration began, and all their
+    // nodes once the search has ended.
+    uint64_t helper_nodes_before = 0, helper_qnodes_before = 0;
+    uint64_t helper_nodes_searched = 0;
 
     // Statistics of the driver. Iterations are numbered from 1 up to 256, so the
     // per-iteration arrays carry a slot for each of them.
@@ -449,6 +535,24 @@ class Search_Engine {
 
     // The worker the session's searches run on.
     Search_Worker main_worker;
+
+  private:
+    // The helpers' side of a search: start them on the root, then stop them and wait
+    // until every one has unwound its search.
+    void start_helpers(const Board& b, int depth, bool clear_tables);
+    void finish_helpers();
+    void helper_loop(Search_Helper& h);
+
+    std::mutex pool_mutex;
+    std::condition_variable pool_wake;  // a new search, or the end of the threads
+    std::condition_variable pool_idle;  // the last helper finished its search
+    uint64_t generation = 0;            // counts the searches handed to the helpers
+    int helpers_busy = 0;
+    bool pool_quit = false;
+    // The search handed over, read by the helpers once woken.
+    Board job_board;
+    int job_depth = 0;
+    bool job_clear = false;
 };
 
 void apply_fast_capture(Board& b, const Move& m);

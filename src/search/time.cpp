@@ -80,22 +80,35 @@ void Search_Engine::check_deadline() {
 }
 
 void Search_Worker::reach_check() {
+    if (!is_main) {
+        // A helper answers to the stop flag alone, and shows the main thread its nodes.
+        next_check = (nodes + qnodes) / HELPER_CHECK_INTERVAL * HELPER_CHECK_INTERVAL + HELPER_CHECK_INTERVAL;
+        publish_nodes();
+        if (engine.stop.load(std::memory_order_relaxed)) throw 1;
+        return;
+    }
     const uint64_t interval = engine.check_interval;
     next_check = (nodes + qnodes) / interval * interval + interval;
-    if (is_main) engine.check_interrupt();
+    engine.check_interrupt();
 }
 
 void Search_Engine::budget_check_point() {
     if (limits.nodes == 0) return;
     Search_Worker& w = main_worker;
-    const uint64_t used = nodes_before_iteration + w.nodes + w.qnodes;
+    const uint64_t used = nodes_before_iteration + w.nodes + w.qnodes + helper_nodes() + helper_qnodes();
     const uint64_t left = limits.nodes > used ? limits.nodes - used : 0;
-    w.next_check = std::min(w.next_check, w.nodes + w.qnodes + left);
+    // The helpers spend the budget too, each at about the main thread's pace (or faster: it
+    // alone reads the input), so the main thread looks again when half its share is spent.
+    // The helpers show their counts every so many nodes; looking more often learns nothing.
+    uint64_t step = left;
+    if (!helpers.empty()) step = std::max(left / (2 * uint64_t(threads())), HELPER_CHECK_INTERVAL);
+    w.next_check = std::min(w.next_check, w.nodes + w.qnodes + step);
 }
 
 void Search_Engine::check_interrupt() {
     if (limits.nodes > 0) {
-        if (nodes_before_iteration + main_worker.nodes + main_worker.qnodes >= limits.nodes) {
+        if (nodes_before_iteration + main_worker.nodes + main_worker.qnodes + helper_nodes() + helper_qnodes() >=
+            limits.nodes) {
             interrupted = true;
             throw 1;
         }

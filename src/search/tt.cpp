@@ -1,5 +1,6 @@
 // The transposition table: one entry per slot, always replaced except by a result without a
 // move, mate scores kept relative to the node.
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -20,59 +21,96 @@ Score tt_score_from_table(Score t, int ply) {
     return t;
 }
 
-const TT_Entry* Search_Worker::tt_probe(const Board& b) {
-    const TT_Entry& e = tt_slot(b);
+namespace {
+
+// Relaxed, whole-word access: no order is needed between the words, since the check word
+// catches a mix of writes, but no word may be half one write and half another.
+uint64_t load_word(const uint64_t& w) { return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(w)).load(std::memory_order_relaxed); }
+void store_word(uint64_t& w, uint64_t v) { std::atomic_ref<uint64_t>(w).store(v, std::memory_order_relaxed); }
+
+// The info word enters the digest multiplied by an odd constant, so that a change in either
+// word changes the key read back.
+uint64_t digest(uint64_t data, uint64_t info) { return data ^ (info * 0x9E3779B97F4A7C15ull); }
+
+}  // namespace
+
+TT_Entry tt_load(const TT_Slot& slot) {
+    const uint64_t check = load_word(slot.check), data = load_word(slot.data), info = load_word(slot.info);
+    TT_Entry e;
+    e.key = check ^ digest(data, info);
+    const uint32_t move = uint32_t(data);
+    std::memcpy(&e.move, &move, sizeof move);
+    e.score = Score(int32_t(uint32_t(data >> 32)));
+    e.depth = int8_t(uint8_t(info));
+    e.type = uint8_t(info >> 8);
+    return e;
+}
+
+void tt_save(TT_Slot& slot, const TT_Entry& e) {
+    uint32_t move;
+    std::memcpy(&move, &e.move, sizeof move);
+    const uint64_t data = uint64_t(move) | uint64_t(uint32_t(e.score)) << 32;
+    const uint64_t info = uint64_t(uint8_t(e.depth)) | uint64_t(e.type) << 8;
+    store_word(slot.data, data);
+    store_word(slot.info, info);
+    store_word(slot.check, e.key ^ digest(data, info));
+}
+
+bool Search_Worker::tt_probe(const Board& b, TT_Entry& e) {
+    e = tt_load(tt_slot(b));
     if (e.key == b.hash && e.type != TT_EMPTY) {
         tt_hits++;
-        return &e;
+        return true;
     }
     tt_misses++;
-    return nullptr;
+    return false;
 }
 
 Move Search_Worker::tt_best_move(const Board& b) {
-    const TT_Entry* e = tt_probe(b);
-    return e ? e->move : NULL_MOVE;
+    TT_Entry e;
+    return tt_probe(b, e) ? e.move : NULL_MOVE;
 }
 
 void Search_Worker::tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv,
                               Score score, int32 alpha, int32 beta) {
     assert(alpha <= beta);
-    TT_Entry& e = tt_slot(b);
-    if (pv.count == 0 && e.key != 0) return;
+    TT_Slot& slot = tt_slot(b);
+    const hash_t held = tt_load(slot).key;
+    if (pv.count == 0 && held != 0) return;
     uint8_t type = score >= beta ? TT_LOWER : score <= alpha ? TT_UPPER : TT_EXACT;
     tt_writes++;
-    if (e.key != 0 && e.key != b.hash) tt_collisions++;
-    e.key = b.hash;
-    e.move = pv.count ? pv[0] : NULL_MOVE;
-    e.score = tt_score_to_table(score, ply);
-    e.depth = int8_t(depth);  // the low 8 bits: depths past 127 wrap and are never used again
-    e.type = type;
+    if (held != 0 && held != b.hash) tt_collisions++;
+    // The low 8 bits of the depth: depths past 127 wrap and are never used again.
+    tt_save(slot, {b.hash, pv.count ? pv[0] : NULL_MOVE, tt_score_to_table(score, ply), int8_t(depth), type});
 }
 
 void Search_Worker::tt_store_root(const Board& b, int depth, const Move& m, Score score) {
-    TT_Entry& e = tt_slot(b);
+    TT_Slot& slot = tt_slot(b);
+    const hash_t held = tt_load(slot).key;
     tt_writes++;
-    if (e.key != 0 && e.key != b.hash) tt_collisions++;
-    e.key = b.hash;
-    e.move = m;
-    e.score = score;
-    e.depth = int8_t(depth);
-    e.type = TT_EXACT;
+    if (held != 0 && held != b.hash) tt_collisions++;
+    tt_save(slot, {b.hash, m, score, int8_t(depth), TT_EXACT});
 }
 
 bool Search_Engine::tt_resize(uint64_t slots) {
     assert(slots > 0 && (slots & (slots - 1)) == 0);
     // Zeroed only after the advice, so that its first touch already gets large pages.
-    TT_Entry* fresh = new (std::nothrow) TT_Entry[slots];
+    TT_Slot* fresh = new (std::nothrow) TT_Slot[slots];
     if (!fresh) return false;
-    advise_large_pages(fresh, slots * sizeof(TT_Entry));
-    std::memset(static_cast<void*>(fresh), 0, slots * sizeof(TT_Entry));
+    advise_large_pages(fresh, slots * sizeof(TT_Slot));
+    std::memset(static_cast<void*>(fresh), 0, slots * sizeof(TT_Slot));
     delete[] tt;
     tt = fresh;
     tt_size = slots;
     main_worker.bind_table(tt, tt_size);  // the workers search the new slots from now on
+    for (auto& h : helpers) h->worker.bind_table(tt, tt_size);
     return true;
 }
 
-void Search_Engine::tt_clear() { std::memset(static_cast<void*>(tt), 0, tt_size * sizeof(TT_Entry)); }
+void Search_Engine::tt_clear() { std::memset(static_cast<void*>(tt), 0, tt_size * sizeof(TT_Slot)); }
+
+uint64_t tt_slots_for_megabytes(uint64_t mb) {
+    uint64_t slots = 1;
+    while (slots * 2 * sizeof(TT_Slot) <= mb << 20) slots *= 2;
+    return slots;
+}

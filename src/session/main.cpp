@@ -26,10 +26,15 @@ const char* const HELP_TEXT =
     "Options:\n"
     "  -h, --help          print this summary and exit\n"
     "      --version       print the version and exit\n"
+    "      --threads N     search with N threads (1 to 1024, default 1), in both\n"
+    "                      dialects; UCI's Threads option changes it later\n"
+    "      --hash MB       megabytes for the transposition table (1 to 2048,\n"
+    "                      default 24), shared by all threads; UCI's Hash option\n"
+    "                      changes it later\n"
     "      --book FILE     play the opening from a Polyglot opening book (.bin)\n"
     "      --book-plies N  play book moves only in the first N plies (default 30)\n"
     "      --book-seed N   seed the choice among book moves, for repeatable games\n"
-    "  A book option's value may also follow an equals sign, as in --book=FILE.\n"
+    "  An option's value may also follow an equals sign, as in --book=FILE.\n"
     "\n"
     "The manual page garnock(6) describes the commands and time controls.\n";
 
@@ -52,10 +57,16 @@ struct Book_Options {
     unsigned long long seed = 0;
 };
 
-// Whether argv[i] is a book option; if so it is read into `options`, and i moves past a
-// value given as the next argument. A missing or malformed value is a usage error, reported
-// here, which clears `valid`.
-bool read_book_option(int argc, char** argv, int& i, Book_Options& options, bool& valid)
+// The search options: --threads N and --hash MB (0: the engine's own default).
+struct Search_Options {
+    int threads = 1;
+    int hash_mb = 0;
+};
+
+// Whether argv[i] is an option with a value (a book or search option); if so it is read into
+// `options` or `search`, and i moves past a value given as the next argument. A missing or
+// malformed value is a usage error, reported here, which clears `valid`.
+bool read_valued_option(int argc, char** argv, int& i, Book_Options& options, Search_Options& search, bool& valid)
 {
     std::string arg = argv[i], name = arg, value;
     bool has_value = false;
@@ -65,7 +76,8 @@ bool read_book_option(int argc, char** argv, int& i, Book_Options& options, bool
         value = arg.substr(eq + 1);
         has_value = true;
     }
-    if (name != "--book" && name != "--book-plies" && name != "--book-seed")
+    if (name != "--book" && name != "--book-plies" && name != "--book-seed" && name != "--threads" &&
+        name != "--hash")
         return false;
     if (!has_value) {
         if (i + 1 >= argc) {
@@ -83,6 +95,18 @@ bool read_book_option(int argc, char** argv, int& i, Book_Options& options, bool
         std::fprintf(stderr, "garnock: option '%s' needs a whole number, not '%s'; %s\n",
                      name.c_str(), value.c_str(), USAGE);
         valid = false;
+    } else if (name == "--threads" && (n < 1 || n > unsigned(MAX_THREADS))) {
+        std::fprintf(stderr, "garnock: option '--threads' takes 1 to %d, not '%s'; %s\n", MAX_THREADS,
+                     value.c_str(), USAGE);
+        valid = false;
+    } else if (name == "--threads") {
+        search.threads = int(n);
+    } else if (name == "--hash" && (n < 1 || n > unsigned(MAX_HASH_MB))) {
+        std::fprintf(stderr, "garnock: option '--hash' takes 1 to %d megabytes, not '%s'; %s\n",
+                     MAX_HASH_MB, value.c_str(), USAGE);
+        valid = false;
+    } else if (name == "--hash") {
+        search.hash_mb = int(n);
     } else if (name == "--book-plies") {
         options.plies = n > 10000 ? 10000 : int(n);
     } else {
@@ -112,6 +136,7 @@ struct Arguments {
     bool help = false;
     bool version = false;
     Book_Options book;
+    Search_Options search;
 };
 
 // Every argument is checked before any is acted on, so that a mistyped option is reported
@@ -125,7 +150,7 @@ Arguments read_arguments(int argc, char** argv)
             args.help = true;
         } else if (arg == "--version") {
             args.version = true;
-        } else if (read_book_option(argc, argv, i, args.book, args.valid)) {
+        } else if (read_valued_option(argc, argv, i, args.book, args.search, args.valid)) {
             if (!args.valid)
                 return args;
         } else {
@@ -137,6 +162,18 @@ Arguments read_arguments(int argc, char** argv)
         }
     }
     return args;
+}
+
+// A table that does not fit costs one line on standard error; the engine keeps its own.
+void set_up_search(const Search_Options& options)
+{
+    Search_Engine& e = *Session::engine;
+    if (options.hash_mb > 0) {
+        const uint64_t slots = tt_slots_for_megabytes(uint64_t(options.hash_mb));
+        if (slots != e.tt_size && !e.tt_resize(slots))
+            std::fprintf(stderr, "garnock: not enough memory for a table of %d MB\n", options.hash_mb);
+    }
+    e.set_threads(options.threads);
 }
 
 void initialize()
@@ -165,6 +202,7 @@ int main(int argc, char** argv)
     }
     try {
         initialize();
+        set_up_search(args.search);
         open_book(args.book);
         Session::run();
     } catch (const std::string& message) {

@@ -35,6 +35,7 @@ Session_Link* previous_link = nullptr;
 // The checks only read, so the search is node for node the same.
 constexpr uint64_t UCI_CHECK_INTERVAL = CHECK_INTERVAL / 64;
 uint64_t previous_tt_size = 0;
+int previous_threads = 1;
 
 // The search in progress, for the lines that arrive while it runs.
 struct Go_State {
@@ -149,10 +150,8 @@ bool has_legal_move(const Board& b)
 // The table's default size, in whole megabytes.
 int default_hash_mb()
 {
-    return int((uint64_t(1) << 20) * sizeof(TT_Entry) >> 20);
+    return int((uint64_t(1) << 20) * sizeof(TT_Slot) >> 20);
 }
-
-constexpr int MAX_HASH_MB = 2048;
 
 std::string declare_hash()
 {
@@ -166,14 +165,29 @@ std::string set_hash(const std::string& value)
     long long mb;
     if (!read_number(value, mb) || mb < 1 || mb > MAX_HASH_MB)
         return "Hash takes a whole number of megabytes from 1 to " + std::to_string(MAX_HASH_MB);
-    uint64_t slots = 1;
-    while (slots * 2 * sizeof(TT_Entry) <= uint64_t(mb) << 20)
-        slots *= 2;
+    const uint64_t slots = tt_slots_for_megabytes(uint64_t(mb));
     Search_Engine& e = *Session::engine;
     if (slots != e.tt_size && !e.tt_resize(slots))
         return "not enough memory for a table of " + std::to_string(mb) + " MB";
     if (debug)
         info_string("Hash " + std::to_string(mb) + " MB: " + std::to_string(slots) + " slots");
+    return "";
+}
+
+std::string declare_threads()
+{
+    return "type spin default 1 min 1 max " + std::to_string(MAX_THREADS);
+}
+
+// Threads: how many threads search, all on one shared table.
+std::string set_threads(const std::string& value)
+{
+    long long n;
+    if (!read_number(value, n) || n < 1 || n > MAX_THREADS)
+        return "Threads takes a whole number from 1 to " + std::to_string(MAX_THREADS);
+    Session::engine->set_threads(int(n));
+    if (debug)
+        info_string("Threads " + std::to_string(n));
     return "";
 }
 
@@ -296,6 +310,7 @@ const struct Option {
     {"Move Overhead", declare_move_overhead, set_move_overhead},
     {"UCI_AnalyseMode", declare_off, set_analyse_mode},
     {"MultiPV", declare_multipv, set_multipv},
+    {"Threads", declare_threads, set_threads},
 };
 
 void handshake()
@@ -714,6 +729,7 @@ void enter_uci()
     if (!active) {
         previous_link = e.link;
         previous_tt_size = e.tt_size;
+        previous_threads = e.threads();
     }
     active = true;
     Session::batch_mode = 1;
@@ -738,6 +754,7 @@ void leave_uci()
     e.check_interval = CHECK_INTERVAL;
     if (e.tt_size != previous_tt_size)
         e.tt_resize(previous_tt_size);
+    e.set_threads(previous_threads);
     active = false;
     debug = false;
     ponder_option = false;

@@ -66,10 +66,11 @@ TEST(MoveOrdering, KeysRankEverySourceOfAdvice) {
     Board b = board_from("4k3/1Pn3p1/p4n2/3n4/4P1N1/8/8/R3K2R w KQ - 0 1");
     auto engine = make_engine();
     const int ply = 2;
-    TT_Entry& e = engine->tt_slot(b);
+    TT_Entry e = engine->tt_entry(b);
     e.key = b.hash;
     e.type = TT_LOWER;
     e.move = find_move(b, "h1g1");
+    engine->tt_write(b, e);
     engine->main_worker.mate_killers[ply] = find_move(b, "e1d2");
     engine->main_worker.mate_killers[ply - 2] = find_move(b, "e1e2");
     engine->main_worker.killers[ply] = find_move(b, "a1a2");

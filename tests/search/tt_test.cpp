@@ -41,7 +41,7 @@ TEST(TranspositionTable, EntryTypeFollowsTheWindow) {
     };
     for (const Row& r : rows) {
         engine->main_worker.tt_update(b, 4, 0, pv, r.score, r.alpha, r.beta);
-        const TT_Entry& e = engine->tt_slot(b);
+        const TT_Entry e = engine->tt_entry(b);
         EXPECT_EQ(e.type, r.type) << r.score;
         EXPECT_EQ(e.key, b.hash);
         EXPECT_EQ(e.score, r.score);
@@ -56,11 +56,13 @@ TEST(TranspositionTable, DepthKeepsOnlyItsLowEightBits) {
     Move_Vector pv;
     pv.push(find_move(b, "d2d4"));
     engine->main_worker.tt_update(b, 130, 0, pv, 77, -100, 100);
-    EXPECT_EQ(engine->tt_slot(b).depth, -126);
-    EXPECT_EQ(engine->tt_slot(b).type, TT_EXACT);
+    EXPECT_EQ(engine->tt_entry(b).depth, -126);
+    EXPECT_EQ(engine->tt_entry(b).type, TT_EXACT);
 
     // Such an entry is never deep enough: a depth-1 search must not return its score.
-    engine->tt_slot(b).score = 12345;
+    TT_Entry deep = engine->tt_entry(b);
+    deep.score = 12345;
+    engine->tt_write(b, deep);
     engine->set_fixed_time(1048576);
     Move_Vector result;
     Score s = engine->main_worker.search_with_memory(b, 1, 0, result, -INFINITE_SCORE, INFINITE_SCORE, false);
@@ -74,9 +76,9 @@ TEST(TranspositionTable, ResultWithoutMoveOnlyFillsAnEmptySlot) {
     Move_Vector empty;
     engine->main_worker.tt_update(b, 3, 0, empty, -20, 0, 10);
     EXPECT_EQ(engine->main_worker.tt_writes, 1u);
-    EXPECT_EQ(engine->tt_slot(b).key, b.hash);
-    EXPECT_TRUE(engine->tt_slot(b).move == NULL_MOVE);
-    EXPECT_EQ(engine->tt_slot(b).type, TT_UPPER);
+    EXPECT_EQ(engine->tt_entry(b).key, b.hash);
+    EXPECT_TRUE(engine->tt_entry(b).move == NULL_MOVE);
+    EXPECT_EQ(engine->tt_entry(b).type, TT_UPPER);
 
     // Taken now, by the same position or by another one in the same slot: nothing is written.
     engine->main_worker.tt_update(b, 9, 0, empty, 5, 0, 10);
@@ -84,15 +86,15 @@ TEST(TranspositionTable, ResultWithoutMoveOnlyFillsAnEmptySlot) {
     other.hash += engine->tt_size;
     engine->main_worker.tt_update(other, 9, 0, empty, 5, 0, 10);
     EXPECT_EQ(engine->main_worker.tt_writes, 1u);
-    EXPECT_EQ(engine->tt_slot(b).key, b.hash);
-    EXPECT_EQ(engine->tt_slot(b).depth, 3);
+    EXPECT_EQ(engine->tt_entry(b).key, b.hash);
+    EXPECT_EQ(engine->tt_entry(b).depth, 3);
 
     // A result with a move does replace it.
     Move_Vector pv;
     pv.push(find_move(b, "g1f3"));
     engine->main_worker.tt_update(other, 2, 0, pv, 5, 0, 10);
     EXPECT_EQ(engine->main_worker.tt_writes, 2u);
-    EXPECT_EQ(engine->tt_slot(b).key, other.hash);
+    EXPECT_EQ(engine->tt_entry(b).key, other.hash);
 }
 
 TEST(TranspositionTable, CollisionsCountOnlyOtherPositions) {
@@ -112,8 +114,8 @@ TEST(TranspositionTable, CollisionsCountOnlyOtherPositions) {
     engine->main_worker.tt_store_root(b, 4, pv[0], 7);
     EXPECT_EQ(engine->main_worker.tt_writes, 4u);
     EXPECT_EQ(engine->main_worker.tt_collisions, 2u);
-    EXPECT_EQ(engine->tt_slot(b).type, TT_EXACT);
-    EXPECT_EQ(engine->tt_slot(b).score, 7);
+    EXPECT_EQ(engine->tt_entry(b).type, TT_EXACT);
+    EXPECT_EQ(engine->tt_entry(b).score, 7);
 }
 
 TEST(TranspositionTable, LookupsCountHitsAndMisses) {
@@ -127,7 +129,9 @@ TEST(TranspositionTable, LookupsCountHitsAndMisses) {
     EXPECT_TRUE(engine->main_worker.tt_best_move(b) == pv[0]);
     EXPECT_EQ(engine->main_worker.tt_hits, 1u);
     // A slot written with type 0 is empty whatever its key says.
-    engine->tt_slot(b).type = TT_EMPTY;
+    TT_Entry emptied = engine->tt_entry(b);
+    emptied.type = TT_EMPTY;
+    engine->tt_write(b, emptied);
     EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
     EXPECT_EQ(engine->main_worker.tt_misses, 2u);
 }
@@ -138,10 +142,10 @@ TEST(TranspositionTable, ResetZeroesEverySlot) {
     Move_Vector pv;
     pv.push(find_move(b, "e2e4"));
     engine->main_worker.tt_update(b, 5, 0, pv, 1, -5, 5);
-    TT_Entry* table = engine->tt;
+    TT_Slot* table = engine->tt;
     engine->reset();
     EXPECT_EQ(engine->tt, table);  // cleared, not reallocated
-    EXPECT_EQ(engine->tt_slot(b).key, 0u);
+    EXPECT_EQ(engine->tt_entry(b).key, 0u);
     EXPECT_EQ(engine->main_worker.tt_writes, 0u);
 }
 
@@ -160,7 +164,7 @@ TEST(TranspositionTable, ResizeGivesAnEmptyTableOfTheNewSize) {
         EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
         engine->main_worker.tt_update(b, 5, 0, pv, 1, -5, 5);
         EXPECT_TRUE(engine->main_worker.tt_best_move(b) == pv[0]);
-        TT_Entry* table = engine->tt;
+        TT_Slot* table = engine->tt;
         engine->tt_clear();
         EXPECT_EQ(engine->tt, table);
         EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
@@ -171,16 +175,22 @@ TEST(TranspositionTable, ResizeGivesAnEmptyTableOfTheNewSize) {
 // holds; a table smaller than the sample is counted whole.
 TEST(TranspositionTable, HashfullCountsTheFirstThousandSlots) {
     auto engine = make_engine();
+    auto mark = [&](uint64_t i, TT_Type type) {
+        TT_Entry e{};
+        e.key = i + 1;
+        e.type = type;
+        tt_save(engine->tt[i], e);
+    };
     EXPECT_EQ(engine->hashfull(), 0);
-    for (uint64_t i = 0; i < 1000; i += 4) engine->tt[i].type = TT_LOWER;
-    for (uint64_t i = 1000; i < engine->tt_size; i += 2) engine->tt[i].type = TT_EXACT;
+    for (uint64_t i = 0; i < 1000; i += 4) mark(i, TT_LOWER);
+    for (uint64_t i = 1000; i < engine->tt_size; i += 2) mark(i, TT_EXACT);
     EXPECT_EQ(engine->hashfull(), 250);
-    for (uint64_t i = 0; i < 1000; i++) engine->tt[i].type = TT_UPPER;
+    for (uint64_t i = 0; i < 1000; i++) mark(i, TT_UPPER);
     EXPECT_EQ(engine->hashfull(), 1000);
     engine->tt_clear();
     EXPECT_EQ(engine->hashfull(), 0);
     ASSERT_TRUE(engine->tt_resize(512));
-    for (uint64_t i = 0; i < 128; i++) engine->tt[i].type = TT_EXACT;
+    for (uint64_t i = 0; i < 128; i++) mark(i, TT_EXACT);
     EXPECT_EQ(engine->hashfull(), 250);
 }
 

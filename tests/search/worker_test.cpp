@@ -68,7 +68,7 @@ TEST(SearchWorker, AnotherWorkerSearchesAlikeOnStateOfItsOwn) {
     EXPECT_EQ(pawn_hash_table.misses, misses);
     EXPECT_TRUE(untouched(engine->main_worker));
     // The table is the one thing shared: the root's entry is the helper's result.
-    const TT_Entry& root = engine->tt_slot(b);
+    const TT_Entry root = engine->tt_entry(b);
     EXPECT_EQ(root.key, b.hash);
     EXPECT_TRUE(root.move == got.best);
     EXPECT_EQ(root.depth, 6);
@@ -98,7 +98,7 @@ TEST(SearchWorker, ANewTableReachesTheMainWorker) {
     Move_Vector pv;
     pv.push(find_move(b, "e1g1"));
     engine->main_worker.tt_update(b, 3, 0, pv, 12, 0, 50);
-    EXPECT_TRUE(engine->tt_slot(b).move == pv[0]);
+    EXPECT_TRUE(engine->tt_entry(b).move == pv[0]);
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ const std::vector<Case> cases = {
      "garnock: unknown option '--version=2'; " + USAGE + "\n"},
     {"a bad option next to a good one is still reported", {"--help", "--bogus"},
      Expect::USAGE_ERROR, "garnock: unknown option '--bogus'; " + USAGE + "\n"},
+    {"the search options start the engine", {"--threads", "4", "--hash=16"}, Expect::ENGINE, ""},
+    {"no thread at all", {"--threads", "0"}, Expect::USAGE_ERROR,
+     "garnock: option '--threads' takes 1 to 1024, not '0'; " + USAGE + "\n"},
+    {"more threads than allowed", {"--threads=1025"}, Expect::USAGE_ERROR,
+     "garnock: option '--threads' takes 1 to 1024, not '1025'; " + USAGE + "\n"},
+    {"threads as a word", {"--threads", "four"}, Expect::USAGE_ERROR,
+     "garnock: option '--threads' needs a whole number, not 'four'; " + USAGE + "\n"},
+    {"a table too large", {"--hash", "4096"}, Expect::USAGE_ERROR,
+     "garnock: option '--hash' takes 1 to 2048 megabytes, not '4096'; " + USAGE + "\n"},
+    {"a table size left out", {"--hash"}, Expect::USAGE_ERROR,
+     "garnock: option '--hash' needs a value; " + USAGE + "\n"},
 };
 
 TEST(Arguments, EachCommandLineGetsItsAnswerAndStatus)

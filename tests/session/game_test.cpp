@@ -207,6 +207,7 @@ struct Match_Case {
     bool engine_white;
     std::string setup;       // sent after "new"
     std::string before_move; // sent before every user move, as a front end sends its clock
+    std::vector<std::string> args = {};  // the program's command line
 };
 
 TEST(Game, WholeGamesAgainstARandomMoverEndWithTheRightResult)
@@ -216,11 +217,15 @@ TEST(Game, WholeGamesAgainstARandomMoverEndWithTheRightResult)
         {2, true, "", ""},
         // A nearly empty clock in a conventional time control: every move is cut short.
         {3, false, "level 40 1 0\n", "time 10\notim 6000\n"},
+        // Four threads, thinking and pondering: the helpers search on the main thread's root
+        // and stop with it.
+        {4, true, "hard\n", "", {"--threads", "4"}},
+        {5, false, "level 40 1 0\n", "time 3000\notim 3000\n", {"--threads", "4"}},
     };
     for (const Match_Case& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
         std::mt19937 random(c.seed);
-        harness::Live_Garnock g;
+        harness::Live_Garnock g(false, "", c.args);
         g.send("xboard\nprotover 2\nnew\n" + c.setup);
         Referee ref;
         size_t read = 0;

@@ -30,6 +30,7 @@ const std::string HANDSHAKE =
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name UCI_AnalyseMode type check default false\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name Threads type spin default 1 min 1 max 1024\n"
     "uciok\n";
 
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -579,6 +580,69 @@ TEST(Uci, NodesLimitHoldsTheWholeSearch)
         for (const Iteration& it : uci_iterations(r.out))
             EXPECT_LE(it.nodes, uint64_t(budget)) << it;
     }
+}
+
+// Four threads: every kind of search ends with exactly one legal bestmove, within the moves
+// it may choose from.
+TEST(Uci, FourThreadsEndEverySearchWithOneLegalBestmove)
+{
+    struct Case {
+        const char* go;
+        std::vector<std::string> allowed;  // empty: any legal move
+    } cases[] = {
+        {"go depth 9", {}},
+        {"go movetime 300", {}},
+        {"go nodes 200000", {}},
+        {"go wtime 3000 btime 3000 winc 50 binc 50", {}},
+        {"go depth 7 searchmoves d2d4 g1f3", {"d2d4", "g1f3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        harness::Result r = after_bestmove(
+            std::string("uci\nsetoption name Threads value 4\nposition startpos moves e2e4 e7e5\n") + c.go + "\n", 120000);
+        std::string best = bestmove_of(r.out, AFTER_E4_E5);
+        if (!c.allowed.empty()) {
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), best), c.allowed.end()) << best;
+        }
+        EXPECT_EQ(r.err, "");
+    }
+    // A mate is found and played on four threads as on one.
+    const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    harness::Result r = after_bestmove("uci\nsetoption name Threads value 4\nposition fen " + fen + "\ngo mate 1\n", 120000);
+    EXPECT_EQ(bestmove_of(r.out, fen), "d1d8");
+}
+
+// On four threads isready is answered while the search goes on, and stop ends it with one
+// bestmove; the info lines count the nodes of all threads, and the node budget holds them
+// together, give or take what the helpers search before they report.
+TEST(Uci, FourThreadsAnswerIsreadyAndStopAndKeepTheBudget)
+{
+    harness::Live_Garnock g;
+    g.send("uci\nsetoption name Threads value 4\nisready\n");
+    ASSERT_TRUE(g.wait_for("readyok\n", 30000));
+    g.send("position startpos\ngo infinite\n");
+    ASSERT_TRUE(g.wait_for("info depth 6 ", 60000)) << g.out;
+    size_t before = g.out.size();
+    g.send("isready\n");
+    ASSERT_TRUE(g.wait_for("readyok\n", 60000, before)) << g.out;
+    size_t answered = g.out.find("readyok\n", before);
+    ASSERT_TRUE(g.wait_for("info depth ", 120000, answered)) << g.out;
+    EXPECT_EQ(g.out.find("bestmove"), std::string::npos);
+    g.send("stop\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 60000)) << g.out;
+    size_t first = g.out.size();
+    const uint64_t budget = 400000;
+    g.send("position startpos\ngo nodes " + std::to_string(budget) + "\n");
+    ASSERT_TRUE(g.wait_for("bestmove", 120000, first)) << g.out;
+    g.send("quit\n");
+    harness::Result r = g.finish();
+    EXPECT_EQ(count_of(r.out, "bestmove"), 2) << r.out;
+    std::vector<Iteration> budgeted = uci_iterations(r.out.substr(first));
+    ASSERT_FALSE(budgeted.empty());
+    for (const Iteration& it : budgeted)
+        EXPECT_LE(it.nodes, 2 * budget) << it;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 // A mate limit stops the search at the iteration that finds a mate that short.
