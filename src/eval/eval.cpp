@@ -160,12 +160,6 @@ inline bool castled_black(const Board& b) { return b.black_castled_kingside || b
 
 }  // namespace
 
-Eval::Eval(const Board& board, Score a, Score be, Pawn_Hash_Table& cache)
-    : b(board), alpha(a), beta(be), pawns(cache) {
-    (void)alpha;
-    (void)beta;
-}
-
 void Eval::fill_counts() {
     for (int c = WHITE; c <= BLACK; c++) {
         const uint8* n = b.piece_counts[c];
