@@ -42,6 +42,26 @@ void sort_rest(Move_Vector& moves, Sort_Key* keys, int from) {
     }
 }
 
+// Quiescence keys a capture first by the bound on its exchange value and works the exchange
+// out only when that bound comes up best; open[j] says that keys[j] holds a bound. A
+// worked-out key never exceeds its bound and the moves' places break ties alike, so the moves
+// come in the order of keys all worked out at once. A best bound below zero is left as it
+// stands: quiescence searches no such move.
+template <class Resolve>
+inline void pick_best_resolving(Move_Vector& moves, Sort_Key* keys, bool* open, int i, Resolve resolve) {
+    for (;;) {
+        int best = i;
+        for (int j = i + 1; j < moves.count; j++)
+            if (keys[j] > keys[best]) best = j;
+        std::swap(keys[i], keys[best]);
+        std::swap(moves.moves[i], moves.moves[best]);
+        std::swap(open[i], open[best]);
+        if (!open[i] || key_of(keys[i]) < 0) return;
+        keys[i] = sort_key(resolve(moves.moves[i]), 255 - int(keys[i] & 0xFF));
+        open[i] = false;
+    }
+}
+
 }  // namespace
 
 Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
@@ -228,32 +248,28 @@ Score Search_Worker::quiescence(const Board& b, Score alpha, Score beta) {
     if (count == 0) return alpha;
 
     Sort_Key keys[256];
+    bool open[256];
     for (int i = 0; i < count; i++) {
         const Move& m = moves.moves[i];
         int32 key;
+        open[i] = false;
         if (m.en_passant) {
             key = 100;
         } else if (m.is_capture()) {
-            key = see_inner(b, m);
+            key = exchange_bound(b, m);
+            open[i] = true;
         } else {
-            key = 0;
+            key = m.get_promote() == QUEEN ? QUEEN_PROMOTION_GAIN : 0;
         }
-        if (!m.is_capture() && m.get_promote() == QUEEN) key += QUEEN_PROMOTION_GAIN;
         keys[i] = sort_key(key, i);
     }
+    auto see = [&](const Move& m) { return see_inner(b, m); };
 
-    pick_best(moves, keys, 0);
-    if (key_of(keys[0]) < 0) {
-        qpv_hist[0] += 1;
-        return alpha;
-    }
-
+    // when even the best key is negative, nothing is searched
     int i = 0;
     for (; i < count; i++) {
-        if (i > 0) {
-            pick_best(moves, keys, i);
-            if (key_of(keys[i]) < 0) break;
-        }
+        pick_best_resolving(moves, keys, open, i, see);
+        if (key_of(keys[i]) < 0) break;
         Board child = b;
         if (!child.apply(moves.moves[i])) continue;
         Score v = -quiescence(child, -beta, -alpha);

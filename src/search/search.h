@@ -3,6 +3,7 @@
 // driver and its thinking output.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <iosfwd>
@@ -378,3 +379,17 @@ class Search_Engine {
 };
 
 void apply_fast_capture(Board& b, const Move& m);
+// A value the exchange evaluation of capture m never exceeds, found without playing it out:
+// what m takes, less what the capturer is worth above a pawn when an enemy pawn guards the
+// square.
+inline Score exchange_bound(const Board& b, const Move& m) {
+    assert(m.is_capture());
+    const Score taken = piece_values[m.get_capture()];
+    const bitboard them = b.color_to_board(invert(b.to_move));
+    // the pawn takes back first, and whatever follows can win back no more than the pawn; an
+    // exchange whose king is taken, or that ends a side without one, is worth what it takes
+    if (!(pawn_attacks[b.to_move][m.to] & b.pawns & them) || !(b.kings & them) || m.get_capture() == KING)
+        return taken;
+    return taken - std::max(0, piece_values[m.get_kind()] - piece_values[PAWN]);
+}
+
