@@ -199,10 +199,13 @@ void Search_Worker::order_moves(const Board& b, int ply, Move_Vector& moves) {
     for (int i = 0; i + 1 < moves.count; i++) pick_best(moves, keys, i);
 }
 
-void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* sort_keys) {
+void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* sort_keys,
+                              Score* exchanges) {
     int count = moves.count;
     if (count == 0) return;
     int32 keys[256];
+    Score unused[256];
+    if (!exchanges) exchanges = unused;
 
     const TT_Entry* e = tt_probe(b);
     Move hash_move = e ? e->move : NULL_MOVE;
@@ -213,6 +216,7 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
     for (int i = 0; i < count; i++) {
         const Move m = moves.moves[i];
         int32 key = 0;
+        exchanges[i] = NO_EXCHANGE;
         if (e && m == hash_move) {
             keys[i] = 150000;
             continue;
@@ -226,7 +230,7 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
             continue;
         }
         if (m.is_capture()) {
-            Score s = see_inner(b, m);
+            Score s = exchanges[i] = see_inner(b, m);
             if (recapture_ply && int(m.to) == last_to) {
                 keys[i] = s + 50000;
                 continue;

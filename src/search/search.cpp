@@ -57,7 +57,7 @@ inline void pick_best_resolving(Move_Vector& moves, Sort_Key* keys, bool* open, 
         std::swap(moves.moves[i], moves.moves[best]);
         std::swap(open[i], open[best]);
         if (!open[i] || key_of(keys[i]) < 0) return;
-        keys[i] = sort_key(resolve(moves.moves[i]), 255 - int(keys[i] & 0xFF));
+        keys[i] = sort_key(resolve(moves.moves[i]), place_of(keys[i]));
         open[i] = false;
     }
 }
@@ -133,7 +133,8 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
     Move_Vector moves;
     b.gen_all(moves);
     Sort_Key keys[256];
-    key_moves(b, ply, moves, keys);
+    Score exchanges[256];  // by the moves' places in the generated list
+    key_moves(b, ply, moves, keys, exchanges);
     if (moves.count == 0) return in_check ? ply - MATE : 0;
 
     const Score balance = b.material[us] - b.material[invert(us)];
@@ -167,7 +168,11 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
         if (!pawn_push && e == 0 && !in_check && !gives_check && !raised &&
             m.get_promote() == NULL_KIND && depth <= 3) {
             Score see = 0;
-            if (m.is_capture()) see = see_inner(b, m);
+            if (m.is_capture()) {
+                // the ordering has priced most captures already
+                see = exchanges[place_of(keys[j])];
+                if (see == NO_EXCHANGE) see = see_inner(b, m);
+            }
             Score est = see + balance;
             if (depth == 1) {
                 if (est + FUTILITY_MARGIN < alpha) {

@@ -93,6 +93,7 @@ inline Sort_Key sort_key(int32 key, int index) {
     return uint64_t(uint32_t(key) ^ 0x80000000u) << 32 | uint32_t(255 - index);
 }
 inline int32 key_of(Sort_Key k) { return int32(uint32_t(k >> 32) ^ 0x80000000u); }
+inline int place_of(Sort_Key k) { return 255 - int(k & 0xFF); }  // the index given to sort_key
 
 // Brings the best of moves[i..count) to place i. Most nodes end after a move or two, so the
 // list is never sorted in full.
@@ -209,7 +210,10 @@ class Search_Worker {
     void order_moves(const Board& b, int ply, Move_Vector& moves);
     // The ordering keys of order_moves, one per move, as Sort_Key values; the search takes
     // its moves one at a time with pick_best, in the order order_moves would give them.
-    void key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* keys);
+    // With exchanges given, exchanges[i] receives the exchange value of move i when the
+    // ordering worked it out, and NO_EXCHANGE otherwise.
+    static constexpr Score NO_EXCHANGE = INT32_MIN;
+    void key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* keys, Score* exchanges = nullptr);
     void collect_fail_high(int ply, const Move& m, Score score, int depth);
     void update_history(int depth, int ply, const Move& m, Score score);
     // Start-of-search treatment of the ordering tables: cleared when pondering, else aged.
