@@ -67,29 +67,33 @@ inline int table_index(int s, Color c) { return c == WHITE ? s ^ 56 : s; }
 inline int king_square(bitboard king) { return king ? lowest_square(king) : 64; }
 
 // The squares every rook, knight, bishop and queen of the side whose pieces are own reaches,
-// weighted by kind, plus those in the enemy half and the tropism towards the enemy king. The
-// half and the tropism weigh 1 for every kind, so they share one sum, and each kind's squares
-// are weighted once at the end.
+// weighted by kind, plus those in the enemy half and the tropism towards the enemy king.
 inline int mobility_of(const Board& b, bitboard own, bitboard enemy_half, int enemy_king) {
     const bitboard reach = ~own;
     const int8_t* tropism = tropism_table.bonus[enemy_king];
-    int rest = 0;
-    // the squares the pieces reach, and their share of rest
-    auto squares = [&](bitboard pieces, auto attacks) {
-        int n = 0;
-        for (bitboard x = pieces; x; x &= x - 1) {
-            Coord s = lowest_square(x);
-            bitboard a = attacks(s) & reach;
-            n += popcount(a);
-            rest += popcount(a & enemy_half) + tropism[s];
-        }
-        return n;
-    };
-    int score = 5 * squares(b.rooks & own, [&](Coord s) { return b.rook_attacks_from(s); });
-    score += 6 * squares(b.knights & own, [](Coord s) { return knight_attacks[s]; });
-    score += 8 * squares(b.bishops & own, [&](Coord s) { return b.bishop_attacks_from(s); });
-    score += 4 * squares(b.queens & own, [&](Coord s) { return b.queen_attacks_from(s); });
-    return score + rest;
+    int score = 0;
+    // one loop per kind, written out: a loop shared through a callback kept more in memory
+    for (bitboard x = b.rooks & own; x; x &= x - 1) {
+        const Coord s = lowest_square(x);
+        const bitboard a = b.rook_attacks_from(s) & reach;
+        score += 5 * popcount(a) + popcount(a & enemy_half) + tropism[s];
+    }
+    for (bitboard x = b.knights & own; x; x &= x - 1) {
+        const Coord s = lowest_square(x);
+        const bitboard a = knight_attacks[s] & reach;
+        score += 6 * popcount(a) + popcount(a & enemy_half) + tropism[s];
+    }
+    for (bitboard x = b.bishops & own; x; x &= x - 1) {
+        const Coord s = lowest_square(x);
+        const bitboard a = b.bishop_attacks_from(s) & reach;
+        score += 8 * popcount(a) + popcount(a & enemy_half) + tropism[s];
+    }
+    for (bitboard x = b.queens & own; x; x &= x - 1) {
+        const Coord s = lowest_square(x);
+        const bitboard a = b.queen_attacks_from(s) & reach;
+        score += 4 * popcount(a) + popcount(a & enemy_half) + tropism[s];
+    }
+    return score;
 }
 
 // Per colour and king square, the three files whose pawns shelter the king: a king on its
