@@ -22,9 +22,11 @@ uint64_t add_saturating(uint64_t entry, uint64_t amount) {
 
 int psq(Kind k, Color c, int sq, int material) {
     int q = c == WHITE ? sq ^ 56 : sq;
-    return (material * Eval::opening_piece_square_table[k][q] +
-            (8150 - material) * Eval::endgame_piece_square_table[k][q]) /
-           8150;
+    const int opening = Eval::opening_piece_square_table[k][q], endgame = Eval::endgame_piece_square_table[k][q];
+    // the blend of two equal values is that value, exactly: most knight, bishop, rook and
+    // queen squares need no arithmetic
+    if (opening == endgame) return opening;
+    return (material * opening + (8150 - material) * endgame) / 8150;
 }
 
 bool is_castle(const Move& m) {
