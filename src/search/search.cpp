@@ -45,19 +45,31 @@ void sort_rest(Move_Vector& moves, Sort_Key* keys, int from) {
 // Quiescence keys a capture first by the bound on its exchange value and works the exchange
 // out only when that bound comes up best; open[j] says that keys[j] holds a bound. A
 // worked-out key never exceeds its bound and the moves' places break ties alike, so the moves
-// come in the order of keys all worked out at once. A best bound below zero is left as it
-// stands: quiescence searches no such move.
-template <class Resolve>
-inline void pick_best_resolving(Move_Vector& moves, Sort_Key* keys, bool* open, int i, Resolve resolve) {
+// come in the order of keys all worked out at once. Nor is the exchange worked out when it
+// cannot matter: a best bound below zero (quiescence searches no such move), or a capture
+// whose least value (what it takes less what it risks) is not negative and beats every other
+// key (it is searched next whatever its exact value).
+template <class Resolve, class Floor>
+inline void pick_best_resolving(Move_Vector& moves, Sort_Key* keys, bool* open, int i, Resolve resolve, Floor floor) {
     for (;;) {
         int best = i;
-        for (int j = i + 1; j < moves.count; j++)
-            if (keys[j] > keys[best]) best = j;
+        Sort_Key second = 0;  // below every key
+        for (int j = i + 1; j < moves.count; j++) {
+            if (keys[j] > keys[best]) {
+                second = keys[best];
+                best = j;
+            } else if (keys[j] > second) {
+                second = keys[j];
+            }
+        }
         std::swap(keys[i], keys[best]);
         std::swap(moves.moves[i], moves.moves[best]);
         std::swap(open[i], open[best]);
         if (!open[i] || key_of(keys[i]) < 0) return;
-        keys[i] = sort_key(resolve(moves.moves[i]), place_of(keys[i]));
+        const Move& m = moves.moves[i];
+        const Score least = floor(m);
+        if (least >= 0 && sort_key(least, place_of(keys[i])) > second) return;
+        keys[i] = sort_key(resolve(m), place_of(keys[i]));
         open[i] = false;
     }
 }
@@ -269,11 +281,12 @@ Score Search_Worker::quiescence(const Board& b, Score alpha, Score beta) {
         keys[i] = sort_key(key, i);
     }
     auto see = [&](const Move& m) { return see_inner(b, m); };
+    auto floor = [&](const Move& m) { return exchange_floor(b, m); };
 
     // when even the best key is negative, nothing is searched
     int i = 0;
     for (; i < count; i++) {
-        pick_best_resolving(moves, keys, open, i, see);
+        pick_best_resolving(moves, keys, open, i, see, floor);
         if (key_of(keys[i]) < 0) break;
         Board child = b;
         if (!child.apply(moves.moves[i])) continue;

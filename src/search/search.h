@@ -383,6 +383,14 @@ class Search_Engine {
 };
 
 void apply_fast_capture(Board& b, const Move& m);
+// A value the exchange evaluation of capture m never falls below: what m takes less what the
+// capturer is worth, which is the most the other side can win back.
+inline Score exchange_floor(const Board& b, const Move& m) {
+    assert(m.is_capture());
+    // a side without a king loses every exchange
+    if (!(b.kings & b.color_to_board(b.to_move))) return -INFINITE_SCORE;
+    return piece_values[m.get_capture()] - piece_values[m.get_kind()];
+}
 // A value the exchange evaluation of capture m never exceeds, found without playing it out:
 // what m takes, less what the capturer is worth above a pawn when an enemy pawn guards the
 // square.

@@ -75,20 +75,33 @@ TEST(ExchangeEvaluation, AgreesWithThePlayOutOnEveryCaptureOfManyPositions) {
     EXPECT_GT(compared, 10000);
 }
 
-// Quiescence works an exchange out only when its bound comes up best: a bound below the
-// exchange's value would put the capture after moves it should precede.
-TEST(ExchangeEvaluation, BoundIsNeverBelowTheExchangeAndOftenMeetsIt) {
+// Quiescence works an exchange out only when its bounds leave the order open: a bound on the
+// wrong side of the exchange's value would put the capture before or after the wrong moves.
+TEST(ExchangeEvaluation, BoundsHoldTheExchangeBetweenThemAndOftenMeetIt) {
     auto engine = make_engine();
-    int met = 0, below_taken = 0;
+    int met = 0, below_taken = 0, floor_met = 0;
     int checked = for_every_capture([&](const Board& b, const Move& m) {
-        Score see = engine->main_worker.see_inner(b, m), bound = exchange_bound(b, m);
+        Score see = engine->main_worker.see_inner(b, m), bound = exchange_bound(b, m), floor = exchange_floor(b, m);
         EXPECT_LE(see, bound) << b.to_fen() << " " << coord_text(m);
+        EXPECT_GE(see, floor) << b.to_fen() << " " << coord_text(m);
         met += see == bound;
+        floor_met += see == floor;
         below_taken += bound < piece_values[m.get_capture()];
     });
-    // the bound is worth having: it is often exact, and the pawn guard often lowers it
+    // the bounds are worth having: they are often exact, and the pawn guard often lowers one
     EXPECT_GT(met, checked / 4);
+    EXPECT_GT(floor_met, checked / 20);
     EXPECT_GT(below_taken, checked / 20);
+}
+
+// The exchange of a side without a king scores the loss, below what the capture takes.
+TEST(ExchangeEvaluation, FloorOfASideWithoutKingIsTheLoss) {
+    Board b = board_from("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+    Move m = find_move(b, "e4d5");
+    EXPECT_EQ(exchange_floor(b, m), 975 - 100);
+    b.kings &= ~b.white;
+    b.white &= ~b.kings;
+    EXPECT_EQ(exchange_floor(b, m), -INFINITE_SCORE);
 }
 
 }  // namespace
