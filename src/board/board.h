@@ -4,6 +4,7 @@
 // Board is one type with one header.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <iosfwd>
@@ -291,9 +292,10 @@ struct Board {
     int count_legal_moves() const;
     bool has_both_kings() const;  // positions without them are refused at the edge
 
-    // Sliding attacks from s on the current occupancy.
-    bitboard rank_attacks_from(Coord s) const { return rank_attacks_on(s, occupied); }
-    bitboard file_attacks_from(Coord s) const { return file_attacks_on(s, occupied_90); }
+    // Sliding attacks from s on the current occupancy. The byte of a rank in occupied, and of
+    // a file in occupied_90, is loaded as the byte it is: no shift to work out and apply.
+    bitboard rank_attacks_from(Coord s) const { return rank_attacks[s][occupancy_byte(occupied, s >> 3)]; }
+    bitboard file_attacks_from(Coord s) const { return file_attacks[s][occupancy_byte(occupied_90, s & 7)]; }
     bitboard diag_45_attacks_from(Coord s) const { return diag_45_attacks_on(s, occupied_45); }
     bitboard diag_135_attacks_from(Coord s) const { return diag_135_attacks_on(s, occupied_135); }
     bitboard rook_attacks_from(Coord s) const { return rank_attacks_from(s) | file_attacks_from(s); }
@@ -301,6 +303,14 @@ struct Board {
         return diag_45_attacks_from(s) | diag_135_attacks_from(s);
     }
     bitboard queen_attacks_from(Coord s) const { return rook_attacks_from(s) | bishop_attacks_from(s); }
+
+  private:
+    static uint8_t occupancy_byte(const bitboard& occupancy, int i) {
+        static_assert(std::endian::native == std::endian::little, "byte i holds bits 8i to 8i + 7");
+        return reinterpret_cast<const uint8_t*>(&occupancy)[i];
+    }
+
+  public:
 
     // FEN and display text (notation/fen.cpp)
     static Board from_fen(const string_vector& fields, bool position_only);

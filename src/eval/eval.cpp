@@ -66,30 +66,46 @@ inline int table_index(int s, Color c) { return c == WHITE ? s ^ 56 : s; }
 
 inline int king_square(bitboard king) { return king ? lowest_square(king) : 64; }
 
-// The squares every rook, knight, bishop and queen of the side whose pieces are own reaches,
-// weighted by kind, plus those in the enemy half and the tropism towards the enemy king. The
-// half and the tropism weigh 1 for every kind, so they share one sum, and each kind's squares
-// are weighted once at the end.
-inline int mobility_of(const Board& b, bitboard own, bitboard enemy_half, int enemy_king) {
+// What a side's pieces score by where they stand: mobility, and the knights' outposts.
+struct Piece_Terms {
+    int mobility = 0, outposts = 0;
+};
+
+// Mobility: the squares every rook, knight, bishop and queen of colour c reaches, weighted by
+// kind, plus those in the enemy half and the tropism towards the enemy king. Outposts: the
+// knights that an own pawn defends and no enemy pawn attacks, found in the knights' loop.
+inline Piece_Terms piece_terms_of(const Board& b, Color c, bitboard own, bitboard enemy) {
     const bitboard reach = ~own;
-    const int8_t* tropism = tropism_table.bonus[enemy_king];
-    int rest = 0;
-    // the squares the pieces reach, and their share of rest
-    auto squares = [&](bitboard pieces, auto attacks) {
-        int n = 0;
-        for (bitboard x = pieces; x; x &= x - 1) {
-            Coord s = lowest_square(x);
-            bitboard a = attacks(s) & reach;
-            n += popcount(a);
-            rest += popcount(a & enemy_half) + tropism[s];
-        }
-        return n;
-    };
-    int score = 5 * squares(b.rooks & own, [&](Coord s) { return b.rook_attacks_from(s); });
-    score += 6 * squares(b.knights & own, [](Coord s) { return knight_attacks[s]; });
-    score += 8 * squares(b.bishops & own, [&](Coord s) { return b.bishop_attacks_from(s); });
-    score += 4 * squares(b.queens & own, [&](Coord s) { return b.queen_attacks_from(s); });
-    return score + rest;
+    const bitboard enemy_half = c == WHITE ? UPPER_HALF : LOWER_HALF;
+    const int8_t* tropism = tropism_table.bonus[king_square(b.kings & enemy)];
+    const bitboard own_pawns = b.pawns & own, enemy_pawns = b.pawns & enemy;
+    Piece_Terms t;
+    int& score = t.mobility;
+    // one loop per kind, written out: a loop shared through a callback kept more in memory
+    for (bitboard x = b.rooks & own; x; x &= x - 1) {
+        const Coord s = lowest_square(x);
+        const bitboard a = b.rook_attacks_from(s) & reach;
+        score += 5 * popcount(a) + popcount(a & enemy_half) + tropism[s];
+    }
+    for (bitboard x = b.knights & own; x; x &= x - 1) {
+        const Coord s = lowest_square(x);
+        const bitboard a = knight_attacks[s] & reach;
+        score += 6 * popcount(a) + popcount(a & enemy_half) + tropism[s];
+        // an own pawn defends s from where a pawn of the other colour on s would attack
+        if ((pawn_attacks[invert(c)][s] & own_pawns) && !(pawn_attacks[c][s] & enemy_pawns))
+            t.outposts += Eval::knight_outpost_table[table_index(s, c)];
+    }
+    for (bitboard x = b.bishops & own; x; x &= x - 1) {
+        const Coord s = lowest_square(x);
+        const bitboard a = b.bishop_attacks_from(s) & reach;
+        score += 8 * popcount(a) + popcount(a & enemy_half) + tropism[s];
+    }
+    for (bitboard x = b.queens & own; x; x &= x - 1) {
+        const Coord s = lowest_square(x);
+        const bitboard a = b.queen_attacks_from(s) & reach;
+        score += 4 * popcount(a) + popcount(a & enemy_half) + tropism[s];
+    }
+    return t;
 }
 
 // Per colour and king square, the three files whose pawns shelter the king: a king on its
@@ -117,13 +133,6 @@ inline int shelter_of(const Board& b, Color c, bitboard own, bool castled) {
     const bitboard covered = c == WHITE ? second << 8 : second >> 8;
     const bitboard third = pawns & (RANK_1 << (c == WHITE ? 16 : 40)) & ~covered;
     return 10 * popcount(second) + 5 * popcount(third) + (castled ? 35 : 0);
-}
-
-inline int outposts_of(bitboard knights, bitboard own_pawn_attacks, bitboard enemy_pawn_attacks, Color c) {
-    int score = 0;
-    for (bitboard x = knights & own_pawn_attacks & ~enemy_pawn_attacks; x; x &= x - 1)
-        score += Eval::knight_outpost_table[table_index(lowest_square(x), c)];
-    return score;
 }
 
 // One slot per entry of the trapped-bishop patterns: the bishop's square, the enemy pawn that
@@ -160,12 +169,6 @@ inline bool castled_black(const Board& b) { return b.black_castled_kingside || b
 
 }  // namespace
 
-Eval::Eval(const Board& board, Score a, Score be, Pawn_Cache& cache)
-    : b(board), alpha(a), beta(be), pawns(cache) {
-    (void)alpha;
-    (void)beta;
-}
-
 void Eval::fill_counts() {
     for (int c = WHITE; c <= BLACK; c++) {
         const uint8* n = b.piece_counts[c];
@@ -186,8 +189,7 @@ bool Eval::cannot_win(Color c) const {
 }
 
 int Eval::mobility(Color c) const {
-    return mobility_of(b, b.color_to_board(c), c == WHITE ? UPPER_HALF : LOWER_HALF,
-                       king_square(b.kings & b.color_to_board(invert(c))));
+    return piece_terms_of(b, c, b.color_to_board(c), b.color_to_board(invert(c))).mobility;
 }
 
 int Eval::king_shelter(Color c) const {
@@ -195,7 +197,7 @@ int Eval::king_shelter(Color c) const {
 }
 
 int Eval::knight_outposts(Color c) const {
-    return outposts_of(b.knights & b.color_to_board(c), b.get_pawn_attacks(c), b.get_pawn_attacks(invert(c)), c);
+    return piece_terms_of(b, c, b.color_to_board(c), b.color_to_board(invert(c))).outposts;
 }
 
 int Eval::bishops(Color c) const {
@@ -231,21 +233,19 @@ Score Eval::score() {
         win = white_lost ? -win_adjustment : black_lost ? win_adjustment : 0;
     }
 
-    const bitboard white_pawn_attacks = b.get_pawn_attacks(WHITE);
-    const bitboard black_pawn_attacks = b.get_pawn_attacks(BLACK);
     const bitboard files = rook_files_of(b);
 
-    auto side = [&](Color c, bitboard own, bitboard enemy, bitboard own_pawn_attacks, bitboard enemy_pawn_attacks) {
-        int s = mobility_of(b, own, c == WHITE ? UPPER_HALF : LOWER_HALF, king_square(b.kings & enemy));
+    auto side = [&](Color c, bitboard own, bitboard enemy) {
+        const Piece_Terms t = piece_terms_of(b, c, own, enemy);
+        int s = t.mobility + 3 * t.outposts;
         s += shelter_of(b, c, own, c == WHITE ? castled_white(b) : castled_black(b));
         s += bishops_of(b, c, b.bishops & own, b.pawns & enemy);
-        s += 3 * outposts_of(b.knights & own, own_pawn_attacks, enemy_pawn_attacks, c);
         s += 5 * popcount(b.rooks & own & files);
         return s;
     };
     int sum = b.material[WHITE] - b.material[BLACK] + piece_square() + win;
-    sum += side(WHITE, white, black, white_pawn_attacks, black_pawn_attacks);
-    sum -= side(BLACK, black, white, black_pawn_attacks, white_pawn_attacks);
+    sum += side(WHITE, white, black);
+    sum -= side(BLACK, black, white);
     sum += pawn_score();
 
     return b.to_move == WHITE ? sum : -sum;

@@ -60,14 +60,23 @@ class Eval {
     static constexpr bitboard light_squares = 0x55AA55AA55AA55AAull;
     static constexpr bitboard dark_squares = ~light_squares;
 
-    Eval(const Board& b, Score alpha, Score beta, Pawn_Cache& pawns = pawn_hash_table);
+    Eval(const Board& board, Score a, Score be, Pawn_Cache& cache = pawn_hash_table)
+        : b(board), alpha(a), beta(be), pawns(cache) {
+        (void)alpha;
+        (void)beta;
+    }
     // would outlive its board
     Eval(const Board&& b, Score alpha, Score beta, Pawn_Cache& pawns = pawn_hash_table) = delete;
     Score score();
 
     // The pawn term: computed from scratch, and through the cache.
     int pawn_structure(Color c) const;
-    Score pawn_score() const;
+    Score pawn_score() const {
+        Pawn_Hash_Entry& e = pawns.slot(b.pawn_hash);
+        if (e.key != b.pawn_hash) return pawn_score_missed(e);
+        pawns.hits++;
+        return e.score;
+    }
 
     // The other terms, each from colour c's point of view (exposed for tests). cannot_win and
     // rook_bonus read the counts that score() fills first; call fill_counts() before using them
@@ -82,6 +91,8 @@ class Eval {
     int piece_square() const;       // the phase-blended piece-square sums, White minus Black
 
   private:
+    Score pawn_score_missed(Pawn_Hash_Entry& e) const;  // computes and stores the entry
+
     const Board& b;
     Score alpha, beta;  // the caller's window: kept, not consulted
     bitboard rook_files = 0;  // the files where White has a pawn or Black has none

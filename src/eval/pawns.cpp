@@ -92,19 +92,14 @@ int Eval::pawn_structure(Color c) const {
     return bonus - weak_pawn_penalty * popcount(weak | isolated | doubled);
 }
 
-Score Eval::pawn_score() const {
+// Most lookups hit (the header's inline part); a miss costs a call on top of the structure.
+Score Eval::pawn_score_missed(Pawn_Hash_Entry& e) const {
     Pawn_Cache& t = pawns;
-    const hash_t key = b.pawn_hash;
-    Pawn_Hash_Entry& e = t.slot(key);
-    if (e.key == key) {
-        t.hits++;
-        return e.score;
-    }
     t.misses++;
     Score s = pawn_structure(WHITE) - pawn_structure(BLACK);
     t.stores++;
     if (e.key != 0) t.collisions++;
-    e.key = key;
+    e.key = b.pawn_hash;
     e.score = s;
     return s;
 }

@@ -22,9 +22,11 @@ uint64_t add_saturating(uint64_t entry, uint64_t amount) {
 
 int psq(Kind k, Color c, int sq, int material) {
     int q = c == WHITE ? sq ^ 56 : sq;
-    return (material * Eval::opening_piece_square_table[k][q] +
-            (8150 - material) * Eval::endgame_piece_square_table[k][q]) /
-           8150;
+    const int opening = Eval::opening_piece_square_table[k][q], endgame = Eval::endgame_piece_square_table[k][q];
+    // the blend of two equal values is that value, exactly: most knight, bishop, rook and
+    // queen squares need no arithmetic
+    if (opening == endgame) return opening;
+    return (material * opening + (8150 - material) * endgame) / 8150;
 }
 
 bool is_castle(const Move& m) {
@@ -199,10 +201,13 @@ void Search_Worker::order_moves(const Board& b, int ply, Move_Vector& moves) {
     for (int i = 0; i + 1 < moves.count; i++) pick_best(moves, keys, i);
 }
 
-void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* sort_keys) {
+void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* sort_keys,
+                              Score* exchanges) {
     int count = moves.count;
     if (count == 0) return;
     int32 keys[256];
+    Score unused[256];
+    if (!exchanges) exchanges = unused;
 
     TT_Entry entry;
     const bool e = tt_probe(b, entry);
@@ -211,23 +216,33 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
     bool recapture_ply = ply > 0;
     int last_to = recapture_ply ? int(current_line[ply - 1].to) : -1;
 
+    // Only a move to the square of the hash move or of a killer can equal one of them: the
+    // other moves skip the comparisons.
+    bitboard special = masks_0[mate_killers[ply].to] | masks_0[killers[ply].to] | masks_0[killers2[ply].to];
+    if (e) special |= masks_0[hash_move.to];
+    if (ply > 1) special |= masks_0[mate_killers[ply - 2].to] | masks_0[killers[ply - 2].to] | masks_0[killers2[ply - 2].to];
+
     for (int i = 0; i < count; i++) {
         const Move m = moves.moves[i];
         int32 key = 0;
-        if (e && m == hash_move) {
-            keys[i] = 150000;
-            continue;
-        }
-        if (m == mate_killers[ply]) {
-            keys[i] = 125000;
-            continue;
-        }
-        if (ply > 1 && m == mate_killers[ply - 2]) {
-            keys[i] = 124999;
-            continue;
+        exchanges[i] = NO_EXCHANGE;
+        const bool maybe_special = special & masks_0[m.to];
+        if (maybe_special) {
+            if (e && m == hash_move) {
+                keys[i] = 150000;
+                continue;
+            }
+            if (m == mate_killers[ply]) {
+                keys[i] = 125000;
+                continue;
+            }
+            if (ply > 1 && m == mate_killers[ply - 2]) {
+                keys[i] = 124999;
+                continue;
+            }
         }
         if (m.is_capture()) {
-            Score s = see_inner(b, m);
+            Score s = exchanges[i] = see_inner(b, m);
             if (recapture_ply && int(m.to) == last_to) {
                 keys[i] = s + 50000;
                 continue;
@@ -246,20 +261,22 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
             continue;
         }
 
-        if (m == killers[ply]) {
+        if (maybe_special && m == killers[ply]) {
             keys[i] = key + 25000;
-        } else if (ply > 1 && m == killers[ply - 2]) {
+        } else if (maybe_special && ply > 1 && m == killers[ply - 2]) {
             keys[i] = key + 24999;
-        } else if (m == killers2[ply]) {
+        } else if (maybe_special && m == killers2[ply]) {
             keys[i] = key + 10000;
-        } else if (ply > 1 && m == killers2[ply - 2]) {
+        } else if (maybe_special && ply > 1 && m == killers2[ply - 2]) {
             keys[i] = key + 9999;
         } else if (is_castle(m)) {
             keys[i] = key + 5000;
         } else {
+            // an empty entry adds nothing, and its division is the slowest step of the key
             uint64_t h = 0;
-            if (mate_history_max != 0) h += 500 * mate_history[m.from][m.to] / mate_history_max;
-            if (history_max != 0) h += 100 * history[m.from][m.to] / history_max;
+            const uint64_t mh = mate_history[m.from][m.to], hh = history[m.from][m.to];
+            if (mh != 0 && mate_history_max != 0) h += 500 * mh / mate_history_max;
+            if (hh != 0 && history_max != 0) h += 100 * hh / history_max;
             Kind k = m.get_kind();
             Color c = m.get_color();
             keys[i] = key + int32(h) + psq(k, c, m.to, material) - psq(k, c, m.from, material);

@@ -42,6 +42,38 @@ void sort_rest(Move_Vector& moves, Sort_Key* keys, int from) {
     }
 }
 
+// Quiescence keys a capture first by the bound on its exchange value and works the exchange
+// out only when that bound comes up best; open[j] says that keys[j] holds a bound. A
+// worked-out key never exceeds its bound and the moves' places break ties alike, so the moves
+// come in the order of keys all worked out at once. Nor is the exchange worked out when it
+// cannot matter: a best bound below zero (quiescence searches no such move), or a capture
+// whose least value (what it takes less what it risks) is not negative and beats every other
+// key (it is searched next whatever its exact value).
+template <class Resolve, class Floor>
+inline void pick_best_resolving(Move_Vector& moves, Sort_Key* keys, bool* open, int i, Resolve resolve, Floor floor) {
+    for (;;) {
+        int best = i;
+        Sort_Key second = 0;  // below every key
+        for (int j = i + 1; j < moves.count; j++) {
+            if (keys[j] > keys[best]) {
+                second = keys[best];
+                best = j;
+            } else if (keys[j] > second) {
+                second = keys[j];
+            }
+        }
+        std::swap(keys[i], keys[best]);
+        std::swap(moves.moves[i], moves.moves[best]);
+        std::swap(open[i], open[best]);
+        if (!open[i] || key_of(keys[i]) < 0) return;
+        const Move& m = moves.moves[i];
+        const Score least = floor(m);
+        if (least >= 0 && sort_key(least, place_of(keys[i])) > second) return;
+        keys[i] = sort_key(resolve(m), place_of(keys[i]));
+        open[i] = false;
+    }
+}
+
 }  // namespace
 
 Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
@@ -116,7 +148,8 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
     Move_Vector moves;
     b.gen_all(moves);
     Sort_Key keys[256];
-    key_moves(b, ply, moves, keys);
+    Score exchanges[256];  // by the moves' places in the generated list
+    key_moves(b, ply, moves, keys, exchanges);
     if (moves.count == 0) return in_check ? ply - MATE : 0;
 
     const Score balance = b.material[us] - b.material[invert(us)];
@@ -154,7 +187,11 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
         if (!pawn_push && e == 0 && !in_check && !gives_check && !raised &&
             m.get_promote() == NULL_KIND && depth <= 3) {
             Score see = 0;
-            if (m.is_capture()) see = see_inner(b, m);
+            if (m.is_capture()) {
+                // the ordering has priced most captures already
+                see = exchanges[place_of(keys[j])];
+                if (see == NO_EXCHANGE) see = see_inner(b, m);
+            }
             Score est = see + balance;
             if (depth == 1) {
                 if (est + FUTILITY_MARGIN < alpha) {
@@ -236,32 +273,29 @@ Score Search_Worker::quiescence(const Board& b, Score alpha, Score beta) {
     if (count == 0) return alpha;
 
     Sort_Key keys[256];
+    bool open[256];
     for (int i = 0; i < count; i++) {
         const Move& m = moves.moves[i];
         int32 key;
+        open[i] = false;
         if (m.en_passant) {
             key = 100;
         } else if (m.is_capture()) {
-            key = see_inner(b, m);
+            key = exchange_bound(b, m);
+            open[i] = true;
         } else {
-            key = 0;
+            key = m.get_promote() == QUEEN ? QUEEN_PROMOTION_GAIN : 0;
         }
-        if (!m.is_capture() && m.get_promote() == QUEEN) key += QUEEN_PROMOTION_GAIN;
         keys[i] = sort_key(key, i);
     }
+    auto see = [&](const Move& m) { return see_inner(b, m); };
+    auto floor = [&](const Move& m) { return exchange_floor(b, m); };
 
-    pick_best(moves, keys, 0);
-    if (key_of(keys[0]) < 0) {
-        qpv_hist[0] += 1;
-        return alpha;
-    }
-
+    // when even the best key is negative, nothing is searched
     int i = 0;
     for (; i < count; i++) {
-        if (i > 0) {
-            pick_best(moves, keys, i);
-            if (key_of(keys[i]) < 0) break;
-        }
+        pick_best_resolving(moves, keys, open, i, see, floor);
+        if (key_of(keys[i]) < 0) break;
         Board child = b;
         if (!child.apply(moves.moves[i])) continue;
         Score v = -quiescence(child, -beta, -alpha);

@@ -3,6 +3,7 @@
 // driver and its thinking output.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <condition_variable>
@@ -113,6 +114,7 @@ inline Sort_Key sort_key(int32 key, int index) {
     return uint64_t(uint32_t(key) ^ 0x80000000u) << 32 | uint32_t(255 - index);
 }
 inline int32 key_of(Sort_Key k) { return int32(uint32_t(k >> 32) ^ 0x80000000u); }
+inline int place_of(Sort_Key k) { return 255 - int(k & 0xFF); }  // the index given to sort_key
 
 // Brings the best of moves[i..count) to place i. Most nodes end after a move or two, so the
 // list is never sorted in full.
@@ -265,7 +267,10 @@ class Search_Worker {
     void order_moves(const Board& b, int ply, Move_Vector& moves);
     // The ordering keys of order_moves, one per move, as Sort_Key values; the search takes
     // its moves one at a time with pick_best, in the order order_moves would give them.
-    void key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* keys);
+    // With exchanges given, exchanges[i] receives the exchange value of move i when the
+    // ordering worked it out, and NO_EXCHANGE otherwise.
+    static constexpr Score NO_EXCHANGE = INT32_MIN;
+    void key_moves(const Board& b, int ply, const Move_Vector& moves, Sort_Key* keys, Score* exchanges = nullptr);
     void collect_fail_high(int ply, const Move& m, Score score, int depth);
     void update_history(int depth, int ply, const Move& m, Score score);
     // Start-of-search treatment of the ordering tables: cleared when pondering, else aged.
@@ -556,3 +561,25 @@ class Search_Engine {
 };
 
 void apply_fast_capture(Board& b, const Move& m);
+// A value the exchange evaluation of capture m never falls below: what m takes less what the
+// capturer is worth, which is the most the other side can win back.
+inline Score exchange_floor(const Board& b, const Move& m) {
+    assert(m.is_capture());
+    // a side without a king loses every exchange
+    if (!(b.kings & b.color_to_board(b.to_move))) return -INFINITE_SCORE;
+    return piece_values[m.get_capture()] - piece_values[m.get_kind()];
+}
+// A value the exchange evaluation of capture m never exceeds, found without playing it out:
+// what m takes, less what the capturer is worth above a pawn when an enemy pawn guards the
+// square.
+inline Score exchange_bound(const Board& b, const Move& m) {
+    assert(m.is_capture());
+    const Score taken = piece_values[m.get_capture()];
+    const bitboard them = b.color_to_board(invert(b.to_move));
+    // the pawn takes back first, and whatever follows can win back no more than the pawn; an
+    // exchange whose king is taken, or that ends a side without one, is worth what it takes
+    if (!(pawn_attacks[b.to_move][m.to] & b.pawns & them) || !(b.kings & them) || m.get_capture() == KING)
+        return taken;
+    return taken - std::max(0, piece_values[m.get_kind()] - piece_values[PAWN]);
+}
+

@@ -18,23 +18,20 @@ Score exchange_by_definition(Board& b, const Move& m) {
     return gain - std::max(0, exchange_by_definition(b, lvc));
 }
 
-int compare_every_capture(const Search_Engine& engine, const Board& b) {
-    Move_Vector moves;
-    b.gen_all(moves);
-    int compared = 0;
-    for (int i = 0; i < moves.count; i++) {
-        const Move& m = moves.moves[i];
-        if (!m.is_capture()) continue;
-        Board copy = b;
-        EXPECT_EQ(engine.main_worker.see_inner(b, m), exchange_by_definition(copy, m)) << b.to_fen() << " " << coord_text(m);
-        compared++;
-    }
-    return compared;
-}
-
-TEST(ExchangeEvaluation, AgreesWithThePlayOutOnEveryCaptureOfManyPositions) {
-    auto engine = make_engine();
-    int compared = 0;
+// Every capture of a fixed set of positions: crowded and x-ray-rich ones, and those of
+// seeded random games.
+template <class Check>
+int for_every_capture(Check check) {
+    int checked = 0;
+    auto captures_of = [&](const Board& b) {
+        Move_Vector moves;
+        b.gen_all(moves);
+        for (int i = 0; i < moves.count; i++)
+            if (moves.moves[i].is_capture()) {
+                check(b, moves.moves[i]);
+                checked++;
+            }
+    };
     const char* crowded[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
@@ -43,14 +40,15 @@ TEST(ExchangeEvaluation, AgreesWithThePlayOutOnEveryCaptureOfManyPositions) {
         "4k3/8/8/2pP4/8/8/8/R3K3 w - c6 0 1",                 // en passant
         "1k6/8/8/8/3r4/4P3/8/3RK3 b - - 0 1",                 // a king that takes back
         "k7/8/8/3q4/2P1P3/3K4/8/8 b - - 0 1",                 // taking into a king's reach
+        "4k3/8/3p4/2r1n3/3B4/8/8/3QK3 w - - 0 1",             // pieces guarded by a pawn
     };
-    for (const char* fen : crowded) compared += compare_every_capture(*engine, board_from(fen));
+    for (const char* fen : crowded) captures_of(board_from(fen));
 
     std::mt19937 rng(5489);
     for (int game = 0; game < 60; game++) {
         Board b = board_from(START_FEN);
         for (int ply = 0; ply < 120; ply++) {
-            compared += compare_every_capture(*engine, b);
+            captures_of(b);
             Move_Vector moves;
             b.gen_all(moves);
             std::vector<Move> legal;
@@ -65,7 +63,45 @@ TEST(ExchangeEvaluation, AgreesWithThePlayOutOnEveryCaptureOfManyPositions) {
             b.apply(m);
         }
     }
+    return checked;
+}
+
+TEST(ExchangeEvaluation, AgreesWithThePlayOutOnEveryCaptureOfManyPositions) {
+    auto engine = make_engine();
+    int compared = for_every_capture([&](const Board& b, const Move& m) {
+        Board copy = b;
+        EXPECT_EQ(engine->main_worker.see_inner(b, m), exchange_by_definition(copy, m)) << b.to_fen() << " " << coord_text(m);
+    });
     EXPECT_GT(compared, 10000);
+}
+
+// Quiescence works an exchange out only when its bounds leave the order open: a bound on the
+// wrong side of the exchange's value would put the capture before or after the wrong moves.
+TEST(ExchangeEvaluation, BoundsHoldTheExchangeBetweenThemAndOftenMeetIt) {
+    auto engine = make_engine();
+    int met = 0, below_taken = 0, floor_met = 0;
+    int checked = for_every_capture([&](const Board& b, const Move& m) {
+        Score see = engine->main_worker.see_inner(b, m), bound = exchange_bound(b, m), floor = exchange_floor(b, m);
+        EXPECT_LE(see, bound) << b.to_fen() << " " << coord_text(m);
+        EXPECT_GE(see, floor) << b.to_fen() << " " << coord_text(m);
+        met += see == bound;
+        floor_met += see == floor;
+        below_taken += bound < piece_values[m.get_capture()];
+    });
+    // the bounds are worth having: they are often exact, and the pawn guard often lowers one
+    EXPECT_GT(met, checked / 4);
+    EXPECT_GT(floor_met, checked / 20);
+    EXPECT_GT(below_taken, checked / 20);
+}
+
+// The exchange of a side without a king scores the loss, below what the capture takes.
+TEST(ExchangeEvaluation, FloorOfASideWithoutKingIsTheLoss) {
+    Board b = board_from("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+    Move m = find_move(b, "e4d5");
+    EXPECT_EQ(exchange_floor(b, m), 975 - 100);
+    b.kings &= ~b.white;
+    b.white &= ~b.kings;
+    EXPECT_EQ(exchange_floor(b, m), -INFINITE_SCORE);
 }
 
 }  // namespace
