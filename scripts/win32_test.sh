@@ -159,7 +159,7 @@ normalize() {
     s/^(perft \(\d+\) = +\d+, +)[\d.]+( seconds)$/$1<time>$2/;
     s/^(dlt: \d+)(, [\d.]+ |\? )knps\.$/$1 <rate> knps./;
     s/^(ponder hit: )\d+$/$1<time>/;
-    s/^(info depth \d+ score \S+ -?\d+ nodes \d+)(?: nps \d+)? time \d+ /$1 <time> /;
+    s/^(info depth \d+ seldepth \d+ multipv \d+ score \S+ -?\d+(?: lowerbound| upperbound)? nodes \d+)(?: nps \d+)?( hashfull \d+) time \d+/$1$2 <time>/;
     print;' "$1"
 }
 
