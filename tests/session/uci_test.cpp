@@ -451,7 +451,15 @@ TEST(Uci, FullStrengthSearchesExactlyAsBench)
         lines.insert(lines.end(), set.begin(), set.end());
         lines.push_back(std::string("position fen ") + fen);
         lines.push_back("go depth 6");
-        EXPECT_EQ(uci_iterations(run_until(lines, "bestmove")), bench);
+        // A search slowed past its first second also reports new best moves within an
+        // iteration; the last line of each depth is the iteration's own.
+        std::vector<Iteration> uci;
+        for (const Iteration& it : uci_iterations(run_until(lines, "bestmove"))) {
+            if (!uci.empty() && uci.back().depth == it.depth)
+                uci.pop_back();
+            uci.push_back(it);
+        }
+        EXPECT_EQ(uci, bench);
     }
 }
 
