@@ -12,7 +12,8 @@
 #   --tc TC           time control: MOVES/MINUTES (40/1: 40 moves in 1 minute), MINUTES+INC
 #                     (1+1: 1 minute plus 1 s a move), or MINUTES (whole game); MINUTES may be
 #                     written M:SS (default 40/1)
-#   --opponent NAME   fairymax (default), phalanx, or any xboard engine command
+#   --opponent NAME   fairymax (default), phalanx, stockfish (Debian's, run through xboard's
+#                     UCI adapter), or any xboard engine command
 #   --engine CMD      the first engine, as ENGINE above
 #   --out DIR         output directory (default build/match/<date>-<pid>); run several matches
 #                     in parallel with separate directories
@@ -26,6 +27,14 @@
 #   --opponent-uci    run the opponent in UCI mode the same way (GNU Chess: --opponent
 #                     "gnuchess --uci" --opponent-uci, since its xboard mode cannot set up a
 #                     position)
+#   --engine-options LIST, --opponent-options LIST
+#                     set engine options, "Name=value,Name=value" (xboard's -firstOptions and
+#                     -secondOptions); through the UCI adapter set a check option as Name=1,
+#                     since polyglot passes no value equal to its default in words, e.g.
+#                     --opponent stockfish --opponent-options "UCI_LimitStrength=1,UCI_Elo=1700"
+#   --opening-games PGN [--first-game N]
+#                     start the games where the games of PGN end (tests/data/match_openings.pgn),
+#                     each twice with the colours reversed, from the Nth game on (default 1)
 #   --timeout SECONDS give up on xboard after this long (default from the time control)
 #   --combine DIR...  play nothing: add up the scores of earlier matches (their summary.txt)
 #
@@ -37,7 +46,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-usage() { sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,44p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 # The Elo difference of a score of W wins, L losses and D draws, its 95% error margin from the
 # spread of the game results, and the likelihood of superiority, as match runners print them.
@@ -99,6 +108,10 @@ uci=false
 opponent_uci=false
 openings=""
 first_opening=1
+engine_options=""
+opponent_options=""
+opening_games=""
+first_game=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --games) games=${2:?}; shift 2 ;;
@@ -111,6 +124,10 @@ while [ $# -gt 0 ]; do
     --opponent-uci) opponent_uci=true; shift ;;
     --openings) openings=${2:?}; shift 2 ;;
     --first-opening) first_opening=${2:?}; shift 2 ;;
+    --engine-options) engine_options=${2:?}; shift 2 ;;
+    --opponent-options) opponent_options=${2:?}; shift 2 ;;
+    --opening-games) opening_games=${2:?}; shift 2 ;;
+    --first-game) first_game=${2:?}; shift 2 ;;
     --timeout) timeout_s=${2:?}; shift 2 ;;
     -h|--help) usage ;;
     -*) echo "xboard_match: unknown option $1" >&2; usage ;;
@@ -123,6 +140,13 @@ if [ -n "$openings" ]; then
   [ -r "$openings" ] || { echo "xboard_match: cannot read the openings file '$openings'" >&2; exit 2; }
   opening_count=$(grep -c '[^[:space:]]' "$openings" || true)
   [ "$opening_count" -gt 0 ] || { echo "xboard_match: no position in '$openings'" >&2; exit 2; }
+fi
+[[ $first_game =~ ^[1-9][0-9]*$ ]] || { echo "xboard_match: --first-game needs a positive number" >&2; exit 2; }
+[ -z "$openings" ] || [ -z "$opening_games" ] ||
+  { echo "xboard_match: --openings and --opening-games exclude each other" >&2; exit 2; }
+if [ -n "$opening_games" ]; then
+  [ -r "$opening_games" ] || { echo "xboard_match: cannot read '$opening_games'" >&2; exit 2; }
+  opening_games=$(readlink -f "$opening_games")
 fi
 
 # --- time control -------------------------------------------------------------------------------
@@ -151,9 +175,9 @@ base_s=$(( ${mins:-0} * 60 + secs ))
 . scripts/packages.sh
 need=($(packages_of match))
 ! $uci && ! $opponent_uci || need+=(polyglot)
-# The Debian engines named as players.
+# The Debian engines named as players; stockfish speaks UCI only.
 for e in "$opponent" "$engine"; do
-  case "${e%% *}" in fairymax|phalanx|gnuchess) need+=("${e%% *}") ;; esac
+  case "${e%% *}" in fairymax|phalanx|gnuchess) need+=("${e%% *}") ;; stockfish) need+=(stockfish polyglot) ;; esac
 done
 install_packages "${need[@]}"
 export PATH=$PATH:/usr/games
@@ -172,6 +196,7 @@ engine_command() {
   case "$1" in
     fairymax) if setarch -R true 2>/dev/null; then echo "setarch -R fairymax"; else echo fairymax; fi ;;
     phalanx) echo "phalanx -l-" ;;
+    stockfish) echo stockfish ;;
     */*) [ -x "$1" ] && readlink -f "$1" || echo "$1" ;;
     *) echo "$1" ;;
   esac
@@ -184,6 +209,7 @@ engine_label() {
     fairymax) echo Fairy-Max ;;
     phalanx) echo Phalanx ;;
     gnuchess) echo "GNU Chess" ;;
+    stockfish) echo Stockfish ;;
     *garnock*) echo Garnock ;;
     *) echo "$program" ;;
   esac
@@ -212,6 +238,11 @@ if $opponent_uci; then
   second_uci=(-sUCI)
   second_name="$second_name UCI"
 fi
+[ "$opponent" != stockfish ] || second_uci=(-sUCI)
+# Engine options and the openings, each only when asked for.
+extra=()
+[ -z "$engine_options" ] || extra+=(-firstOptions "$engine_options")
+[ -z "$opponent_options" ] || extra+=(-secondOptions "$opponent_options")
 first_prog=${first_cmd%% *}
 if [[ $first_prog == */* ]] && [ ! -x "$first_prog" ]; then
   echo "xboard_match: $first_prog is not an executable program" >&2
@@ -232,6 +263,13 @@ if [ -n "$openings" ]; then
     '{ line[NR] = $0 } END { for (i = 0; i < n; i++) print line[(k - 1 + i) % n + 1] }' >"$out/openings.fen"
   opening_args=(-lpf "$out/openings.fen" -lpi -2 -rewindIndex "$opening_count")
 fi
+if [ -n "$opening_games" ]; then
+  # From the Nth game on, and round to the first: xboard starts its game index at 1.
+  FIRST=$first_game perl -0777 -ne 'my @g = grep { /\S/ } split /(?=^\[Event )/m; @g or exit 1;
+    my $n = ($ENV{FIRST} - 1) % @g; print @g[$n .. $#g], @g[0 .. $n - 1]' "$opening_games" >"$out/openings.pgn" ||
+    { echo "xboard_match: cannot read the games of '$opening_games'" >&2; exit 2; }
+  extra+=(-lgf "$out/openings.pgn" -lgi -2)
+fi
 
 echo "xboard_match: $first_name ($first_cmd) vs $second_name ($second_cmd), $games games at $tc${openings:+, openings from $openings (position $first_opening on)}; output in $out"
 start=$(date +%s)
@@ -242,6 +280,7 @@ HOME=$out/home timeout "$timeout_s" xvfb-run -a -s "-screen 0 800x600x24" \
     -fcp "$first_cmd" -fd "$out/first" -fn "$first_name" ${first_uci[@]+"${first_uci[@]}"} \
     -scp "$second_cmd" -sd "$out/second" -sn "$second_name" ${second_uci[@]+"${second_uci[@]}"} \
     ${opening_args[@]+"${opening_args[@]}"} \
+    ${extra[@]+"${extra[@]}"} \
     -sgf "$pgn" -debug -nameOfDebugFile "$debug" -engineDebugOutput 1 \
     -autoCallFlag true -testLegality true -testClaims true -ponderNextMove "$ponder" \
     -saveSettingsOnExit false -popupExitMessage false -pgnExtendedInfo true -soundProgram "" \
@@ -257,6 +296,7 @@ elapsed=$(( $(date +%s) - start ))
 # GameEnds entry; the PGN file keeps the moves of the others.
 touch "$pgn" "$debug"
 RATING_LINES="$(declare -f rating_lines); rating_lines \"\$@\"" \
+LOADED=$([ -n "$opening_games" ] && echo 1 || echo "") \
 FIRST="$first_name" SECOND="$second_name" GAMES="$games" XBOARD_STATUS=$status perl -e '
   use strict; use warnings;
   my ($pgn_file, $debug_file, $xout_file) = @ARGV;
@@ -284,7 +324,9 @@ FIRST="$first_name" SECOND="$second_name" GAMES="$games" XBOARD_STATUS=$status p
   for (split /\n/, $read->($debug_file)) {
     if (/^\d+ >(?:first|second)\s*: new$/) {
       $in_game = 1;
-    } elsif (/^GameEnds\((\d+), (.*), \d+\)$/ && $2 ne "(null)") {
+    } elsif (/^GameEnds\((\d+), (.*), \d+\)$/ && $2 ne "(null)"
+             && !($ENV{LOADED} && $1 == 29 && $2 eq "")) {
+      # (A game loaded as the opening ends as unfinished, with no reason, before play goes on.)
       push @endings, [$1, $2] if $in_game;
       $in_game = 0;
     } elsif (/^\d+ <(first|second)\s*: (.*)$/) {

@@ -33,7 +33,10 @@ const char* const HELP_TEXT =
     "                      changes it later\n"
     "      --book FILE     play the opening from a Polyglot opening book (.bin)\n"
     "      --book-plies N  play book moves only in the first N plies (default 30)\n"
-    "      --book-seed N   seed the choice among book moves, for repeatable games\n"
+    "      --book-seed N   seed the choice among book moves and the choices of a\n"
+    "                      strength level, for repeatable games\n"
+    "      --elo N         play weaker, at about N Elo (1000 to 2000; 2000 is full\n"
+    "                      strength) in the console and under xboard\n"
     "  An option's value may also follow an equals sign, as in --book=FILE.\n"
     "\n"
     "The manual page garnock(6) describes the commands and time controls.\n";
@@ -63,59 +66,6 @@ struct Search_Options {
     int hash_mb = 0;
 };
 
-// Whether argv[i] is an option with a value (a book or search option); if so it is read into
-// `options` or `search`, and i moves past a value given as the next argument. A missing or
-// malformed value is a usage error, reported here, which clears `valid`.
-bool read_valued_option(int argc, char** argv, int& i, Book_Options& options, Search_Options& search, bool& valid)
-{
-    std::string arg = argv[i], name = arg, value;
-    bool has_value = false;
-    size_t eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-        has_value = true;
-    }
-    if (name != "--book" && name != "--book-plies" && name != "--book-seed" && name != "--threads" &&
-        name != "--hash")
-        return false;
-    if (!has_value) {
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "garnock: option '%s' needs a value; %s\n", name.c_str(), USAGE);
-            valid = false;
-            return true;
-        }
-        value = argv[++i];
-    }
-    unsigned long long n = 0;
-    if (name == "--book") {
-        options.file = value;
-        options.given = true;
-    } else if (!read_count(value, n)) {
-        std::fprintf(stderr, "garnock: option '%s' needs a whole number, not '%s'; %s\n",
-                     name.c_str(), value.c_str(), USAGE);
-        valid = false;
-    } else if (name == "--threads" && (n < 1 || n > unsigned(MAX_THREADS))) {
-        std::fprintf(stderr, "garnock: option '--threads' takes 1 to %d, not '%s'; %s\n", MAX_THREADS,
-                     value.c_str(), USAGE);
-        valid = false;
-    } else if (name == "--threads") {
-        search.threads = int(n);
-    } else if (name == "--hash" && (n < 1 || n > unsigned(MAX_HASH_MB))) {
-        std::fprintf(stderr, "garnock: option '--hash' takes 1 to %d megabytes, not '%s'; %s\n",
-                     MAX_HASH_MB, value.c_str(), USAGE);
-        valid = false;
-    } else if (name == "--hash") {
-        search.hash_mb = int(n);
-    } else if (name == "--book-plies") {
-        options.plies = n > 10000 ? 10000 : int(n);
-    } else {
-        options.seeded = true;
-        options.seed = n;
-    }
-    return true;
-}
-
 // A book that cannot be used costs one line on standard error; the engine then plays
 // without one.
 void open_book(const Book_Options& options)
@@ -130,14 +80,76 @@ void open_book(const Book_Options& options)
                      error.c_str());
 }
 
-// What the command line asks for. A new option is a field here and a branch in read_arguments.
+// What the command line asks for. A new option is a field here and a branch in read_arguments
+// or read_value_option.
 struct Arguments {
     bool valid = true;  // false after a usage error, which read_arguments has reported
     bool help = false;
     bool version = false;
     Book_Options book;
     Search_Options search;
+    Strength_Level strength;  // --elo
 };
+
+// Whether argv[i] is an option with a value (the book and search options, --elo); if so it is read into
+// `args`, and i moves past a value given as the next argument. A missing or malformed value
+// is a usage error, reported here, which clears `args.valid`.
+bool read_value_option(int argc, char** argv, int& i, Arguments& args)
+{
+    std::string arg = argv[i], name = arg, value;
+    bool has_value = false;
+    size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        has_value = true;
+    }
+    if (name != "--book" && name != "--book-plies" && name != "--book-seed" && name != "--threads" &&
+        name != "--hash" && name != "--elo")
+        return false;
+    if (!has_value) {
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "garnock: option '%s' needs a value; %s\n", name.c_str(), USAGE);
+            args.valid = false;
+            return true;
+        }
+        value = argv[++i];
+    }
+    Book_Options& book = args.book;
+    unsigned long long n = 0;
+    if (name == "--book") {
+        book.file = value;
+        book.given = true;
+    } else if (!read_count(value, n)) {
+        std::fprintf(stderr, "garnock: option '%s' needs a whole number, not '%s'; %s\n",
+                     name.c_str(), value.c_str(), USAGE);
+        args.valid = false;
+    } else if (name == "--threads" && (n < 1 || n > unsigned(MAX_THREADS))) {
+        std::fprintf(stderr, "garnock: option '--threads' takes 1 to %d, not '%s'; %s\n", MAX_THREADS,
+                     value.c_str(), USAGE);
+        args.valid = false;
+    } else if (name == "--threads") {
+        args.search.threads = int(n);
+    } else if (name == "--hash" && (n < 1 || n > unsigned(MAX_HASH_MB))) {
+        std::fprintf(stderr, "garnock: option '--hash' takes 1 to %d megabytes, not '%s'; %s\n",
+                     MAX_HASH_MB, value.c_str(), USAGE);
+        args.valid = false;
+    } else if (name == "--hash") {
+        args.search.hash_mb = int(n);
+    } else if (name == "--book-plies") {
+        book.plies = n > 10000 ? 10000 : int(n);
+    } else if (name == "--book-seed") {
+        book.seeded = true;
+        book.seed = n;
+    } else if (n < MIN_STRENGTH_ELO || n > MAX_STRENGTH_ELO) {
+        std::fprintf(stderr, "garnock: option '--elo' takes an Elo from %d to %d, not '%s'; %s\n",
+                     MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, value.c_str(), USAGE);
+        args.valid = false;
+    } else {
+        args.strength = Strength_Level::of_elo(int(n));
+    }
+    return true;
+}
 
 // Every argument is checked before any is acted on, so that a mistyped option is reported
 // even next to a good one.
@@ -150,7 +162,7 @@ Arguments read_arguments(int argc, char** argv)
             args.help = true;
         } else if (arg == "--version") {
             args.version = true;
-        } else if (read_valued_option(argc, argv, i, args.book, args.search, args.valid)) {
+        } else if (read_value_option(argc, argv, i, args)) {
             if (!args.valid)
                 return args;
         } else {
@@ -204,6 +216,10 @@ int main(int argc, char** argv)
         initialize();
         set_up_search(args.search);
         open_book(args.book);
+        Session::strength = args.strength;
+        // One seed makes the whole game repeatable: the book's choices and the level's.
+        if (args.book.seeded)
+            Session::choices.seed(args.book.seed);
         Session::run();
     } catch (const std::string& message) {
         // The loop answers bad text itself; what still arrives here ends the program.

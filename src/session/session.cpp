@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ std::string Session::prompt;
 Search_Engine* Session::engine = nullptr;
 Opening_Book Session::book;
 std::vector<Board> Session::history;
+Strength_Level Session::strength;
+std::mt19937_64 Session::choices(uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
 
 bool poll_input = true;
 
@@ -224,7 +227,8 @@ void Session::work()
             handle_end_of_game(s);
         return;
     }
-    if (!ponder)
+    // A level's move is its own choice, which a ponder hit would pass over.
+    if (!ponder || strength.limited())
         return;
     // The variation may belong to another position (after SETBOARD, APPLY, BLACK or WHITE);
     // a reply that is not legal here is simply not pondered on.
@@ -274,7 +278,7 @@ Move Session::engine_move()
     if (from_book != NULL_MOVE)
         pv.push(from_book);
     else
-        engine->compute_pv(board, 256, pv);
+        engine->compute_pv(board, 256, pv, strength, choices);
     int64_t elapsed = now_ms() - t0;
 
     Time_Control& tc = engine->tc;

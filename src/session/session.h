@@ -73,6 +73,12 @@ class Session {
     static std::string prompt;
     static Search_Engine* engine;
     static Opening_Book book;  // empty unless a book was asked for
+    // The level the engine plays at in the console and under xboard (--elo); full strength
+    // unless asked. Under UCI the options set the level instead.
+    static Strength_Level strength;
+    // The random choices of a level: seeded with --book-seed for repeatable games, else from
+    // the clock.
+    static std::mt19937_64 choices;
     // The positions before each move played since the history began, oldest first, so that
     // a takeback restores a position instead of replaying the game. Every one of those moves
     // was recorded in the repetition table.

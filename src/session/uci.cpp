@@ -29,6 +29,9 @@ bool ponder_option = false;
 bool analyse_mode = false;
 int move_overhead = DEFAULT_MOVE_OVERHEAD;
 int multipv = 1;
+bool limit_strength = false;
+int uci_elo = MAX_STRENGTH_ELO;
+int skill_level = MAX_SKILL_LEVEL;
 Session_Link* previous_link = nullptr;
 // A UCI clock may leave a move a few milliseconds, and isready wants its answer at once, so
 // the search reads the clock and probes the input every 1,024 nodes (under a millisecond).
@@ -272,6 +275,49 @@ std::string set_multipv(const std::string& value)
     return "";
 }
 
+// UCI_LimitStrength and UCI_Elo: a level on the Elo scale; it takes precedence over Skill
+// Level, which lays 0 to 20 on the same scale.
+std::string set_limit_strength(const std::string& value)
+{
+    return set_check("UCI_LimitStrength", value, limit_strength);
+}
+
+std::string declare_elo()
+{
+    return "type spin default " + std::to_string(MAX_STRENGTH_ELO) + " min " +
+           std::to_string(MIN_STRENGTH_ELO) + " max " + std::to_string(MAX_STRENGTH_ELO);
+}
+
+std::string set_elo(const std::string& value)
+{
+    long long elo;
+    if (!read_number(value, elo) || elo < MIN_STRENGTH_ELO || elo > MAX_STRENGTH_ELO)
+        return "UCI_Elo takes a whole number from " + std::to_string(MIN_STRENGTH_ELO) + " to " +
+               std::to_string(MAX_STRENGTH_ELO);
+    uci_elo = int(elo);
+    return "";
+}
+
+std::string declare_skill()
+{
+    return "type spin default " + std::to_string(MAX_SKILL_LEVEL) + " min 0 max " +
+           std::to_string(MAX_SKILL_LEVEL);
+}
+
+std::string set_skill(const std::string& value)
+{
+    long long skill;
+    if (!read_number(value, skill) || skill < 0 || skill > MAX_SKILL_LEVEL)
+        return "Skill Level takes a whole number from 0 to " + std::to_string(MAX_SKILL_LEVEL);
+    skill_level = int(skill);
+    return "";
+}
+
+Strength_Level uci_level()
+{
+    return limit_strength ? Strength_Level::of_elo(uci_elo) : Strength_Level::of_skill(skill_level);
+}
+
 // BookFile: the Polyglot book, "<empty>" for none; the default is the one named on the
 // command line.
 std::string declare_book_file()
@@ -311,6 +357,9 @@ const struct Option {
     {"UCI_AnalyseMode", declare_off, set_analyse_mode},
     {"MultiPV", declare_multipv, set_multipv},
     {"Threads", declare_threads, set_threads},
+    {"UCI_LimitStrength", declare_off, set_limit_strength},
+    {"UCI_Elo", declare_elo, set_elo},
+    {"Skill Level", declare_skill, set_skill},
 };
 
 void handshake()
@@ -698,7 +747,11 @@ void go(const Words& w, size_t at)
     } else if (has_legal_move(b)) {
         e.limits = limits;
         go_state.searching = true;
-        e.compute_pv(b, depth, pv);
+        // An analysis shows the position as it is, whatever the level.
+        if (analyse_mode)
+            e.compute_pv(b, depth, pv);
+        else
+            e.compute_pv(b, depth, pv, uci_level(), Session::choices);
         go_state.searching = false;
         e.limits = Search_Limits();
     } else {
@@ -761,6 +814,9 @@ void leave_uci()
     analyse_mode = false;
     move_overhead = DEFAULT_MOVE_OVERHEAD;
     multipv = 1;
+    limit_strength = false;
+    uci_elo = MAX_STRENGTH_ELO;
+    skill_level = MAX_SKILL_LEVEL;
     Session::book.enabled = true;  // OwnBook is a UCI setting
     go_state = Go_State();
 }

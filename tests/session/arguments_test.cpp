@@ -54,6 +54,16 @@ const std::vector<Case> cases = {
      "garnock: option '--hash' takes 1 to 2048 megabytes, not '4096'; " + USAGE + "\n"},
     {"a table size left out", {"--hash"}, Expect::USAGE_ERROR,
      "garnock: option '--hash' needs a value; " + USAGE + "\n"},
+    {"--elo with its value", {"--elo", "1500"}, Expect::ENGINE, ""},
+    {"--elo at both ends, the value after an equals sign", {"--elo=1000", "--elo=2000"}, Expect::ENGINE, ""},
+    {"--elo below the range", {"--elo", "999"}, Expect::USAGE_ERROR,
+     "garnock: option '--elo' takes an Elo from 1000 to 2000, not '999'; " + USAGE + "\n"},
+    {"--elo above the range", {"--elo=2001"}, Expect::USAGE_ERROR,
+     "garnock: option '--elo' takes an Elo from 1000 to 2000, not '2001'; " + USAGE + "\n"},
+    {"--elo takes a number", {"--elo", "strong"}, Expect::USAGE_ERROR,
+     "garnock: option '--elo' needs a whole number, not 'strong'; " + USAGE + "\n"},
+    {"--elo needs a value", {"--elo"}, Expect::USAGE_ERROR,
+     "garnock: option '--elo' needs a value; " + USAGE + "\n"},
 };
 
 TEST(Arguments, EachCommandLineGetsItsAnswerAndStatus)

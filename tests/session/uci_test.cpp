@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "harness.h"
 #include "notation/notation.h"
+#include "search/search.h"
 
 namespace {
 
@@ -31,6 +33,9 @@ const std::string HANDSHAKE =
     "option name UCI_AnalyseMode type check default false\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Threads type spin default 1 min 1 max 1024\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 2000 min 1000 max 2000\n"
+    "option name Skill Level type spin default 20 min 0 max 20\n"
     "uciok\n";
 
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -247,6 +252,23 @@ const std::vector<Script> scripts = {
          "info string searchmoves: not a legal move: a2a3\n"
          "info depth 1 pv d1d8\ninfo depth 1 pv h2h3\ninfo depth 2 pv d1d8\ninfo depth 2 pv h2h3 f7f6\n"
          "bestmove d1d8\n"},
+    {"the strength options refuse what lies outside their ranges",
+     "uci\nsetoption name UCI_Elo value 999\nsetoption name UCI_Elo value 2001\nsetoption name UCI_Elo value 15OO\n"
+     "setoption name UCI_Elo value 1000\nsetoption name uci_elo value 2000\n"
+     "setoption name Skill Level value -1\nsetoption name Skill Level value 21\nsetoption name skill level value 0\n"
+     "setoption name UCI_LimitStrength value 1\nsetoption name UCI_LimitStrength value TRUE\nisready\n",
+     HANDSHAKE +
+         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 2000\n"
+         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 2000\n"
+         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 2000\n"
+         "info string option Skill Level unchanged: Skill Level takes a whole number from 0 to 20\n"
+         "info string option Skill Level unchanged: Skill Level takes a whole number from 0 to 20\n"
+         "info string option UCI_LimitStrength unchanged: UCI_LimitStrength takes true or false\n"
+         "readyok\n"},
+    {"a limited level plays a mate in one at once",
+     "uci\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000\n"
+     "position fen 6k1/5ppp/8/8/8/1q6/5PPP/3R2K1 w - - 0 1\ngo wtime 60000 btime 60000\n",
+     HANDSHAKE + "bestmove d1d8\n"},
     {"debug takes on or off", "uci\ndebug\ndebug maybe\ndebug off\nposition startpos\n",
      HANDSHAKE + "info string debug takes on or off\ninfo string debug takes on or off\n"},
 };
@@ -407,6 +429,39 @@ TEST(Uci, MultiPvOfOneSearchesExactlyAsBench)
         "bestmove"));
     ASSERT_EQ(bench.size(), 6u);
     EXPECT_EQ(uci, bench);
+}
+
+// With UCI_LimitStrength off and Skill Level 20 the search is the one it always was, node for
+// node, whatever UCI_Elo says; so is a level at the top of the scale.
+TEST(Uci, FullStrengthSearchesExactlyAsBench)
+{
+    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    std::vector<Iteration> bench =
+        bench_iterations(fen, run_until({std::string("setboard ") + fen, "bench 6"}, "knps.\n"));
+    ASSERT_EQ(bench.size(), 6u);
+    const std::vector<std::vector<std::string>> settings = {
+        {"setoption name UCI_Elo value 1200"},
+        {"setoption name Skill Level value 3", "setoption name Skill Level value 20"},
+        {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1500",
+         "setoption name UCI_LimitStrength value false"},
+        {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 2000"},
+    };
+    for (const auto& set : settings) {
+        SCOPED_TRACE(set.back());
+        std::vector<std::string> lines = {"uci"};
+        lines.insert(lines.end(), set.begin(), set.end());
+        lines.push_back(std::string("position fen ") + fen);
+        lines.push_back("go depth 6");
+        // A search slowed past its first second also reports new best moves within an
+        // iteration; the last line of each depth is the iteration's own.
+        std::vector<Iteration> uci;
+        for (const Iteration& it : uci_iterations(run_until(lines, "bestmove"))) {
+            if (!uci.empty() && uci.back().depth == it.depth)
+                uci.pop_back();
+            uci.push_back(it);
+        }
+        EXPECT_EQ(uci, bench);
+    }
 }
 
 // --- searches and the lines that arrive during them -----------------------------------------------
@@ -957,6 +1012,98 @@ TEST(Uci, MultiPvOfThreeRanksThreeLinesAnIteration)
     }
     g.send("quit\n");
     EXPECT_EQ(g.finish().status, 0);
+}
+
+
+// --- strength levels ------------------------------------------------------------------------
+
+// The options that set a level, one row per level across the range.
+std::vector<std::vector<std::string>> level_settings()
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int elo : {1000, 1300, 1600, 1900, 1999})
+        rows.push_back({"setoption name UCI_LimitStrength value true",
+                        "setoption name UCI_Elo value " + std::to_string(elo)});
+    for (int skill : {0, 10, 19})
+        rows.push_back({"setoption name Skill Level value " + std::to_string(skill)});
+    return rows;
+}
+
+Strength_Level level_of(const std::vector<std::string>& set)
+{
+    const std::string& last = set.back();
+    const int n = std::stoi(last.substr(last.rfind(' ') + 1));
+    return last.find("UCI_Elo") != std::string::npos ? Strength_Level::of_elo(n) : Strength_Level::of_skill(n);
+}
+
+// At every level a game's go ends with a legal bestmove within the level's nodes, and a mate
+// in one is played.
+TEST(Uci, EveryLevelPlaysALegalMoveAndTakesAMateInOne)
+{
+    const char* positions[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    };
+    const struct {
+        const char* fen;
+        const char* mate;
+    } mates[] = {
+        {"6k1/5ppp/8/8/8/1q6/5PPP/3R2K1 w - - 0 1", "d1d8"},
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7"},
+    };
+    for (const auto& set : level_settings()) {
+        SCOPED_TRACE(set.back());
+        const Strength_Level level = level_of(set);
+        ASSERT_TRUE(level.limited());
+        for (const char* fen : positions) {
+            std::string lines = "uci\n";
+            for (const std::string& l : set)
+                lines += l + "\n";
+            harness::Result r =
+                after_bestmove(lines + "position fen " + fen + "\ngo wtime 60000 btime 60000 winc 1000 binc 1000\n", 120000);
+            bestmove_of(r.out, fen);
+            for (const Info& i : infos_of(r.out))
+                EXPECT_LE(i.nodes, level.node_budget()) << i.depth;
+        }
+        for (const auto& m : mates) {
+            std::string lines = "uci\n";
+            for (const std::string& l : set)
+                lines += l + "\n";
+            harness::Result r = after_bestmove(lines + "position fen " + m.fen + "\ngo wtime 60000 btime 60000\n", 60000);
+            EXPECT_EQ(bestmove_of(r.out, m.fen), m.mate);
+        }
+    }
+}
+
+// A level played with a fixed seed (--book-seed) plays the same game again in a new run; at
+// the lowest level other seeds choose differently.
+TEST(Uci, TheSameSeedPlaysTheSameGameAgain)
+{
+    auto game_of = [](const std::string& seed) {
+        harness::Live_Garnock g(false, "", {"--book-seed", seed});
+        g.send("uci\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000\n");
+        std::string played;
+        Board b = Board::start_position();
+        for (int ply = 0; ply < 8; ply++) {
+            const size_t from = g.out.size();
+            g.send("position startpos" + (played.empty() ? "" : " moves" + played) + "\ngo wtime 60000 btime 60000\n");
+            EXPECT_TRUE(g.wait_for("\nbestmove", 60000, from == 0 ? 0 : from - 1)) << g.out;
+            const std::string move = bestmove_of(g.out.substr(from), b.to_fen());
+            if (move.empty())
+                break;
+            b.apply(legal_move(b, move));
+            played += " " + move;
+        }
+        g.send("quit\n");
+        EXPECT_EQ(g.finish().status, 0);
+        return played;
+    };
+    const std::string first = game_of("17");
+    EXPECT_EQ(game_of("17"), first);
+    std::set<std::string> games = {first};
+    for (const char* seed : {"1", "2", "3"})
+        games.insert(game_of(seed));
+    EXPECT_GE(games.size(), 2u);
 }
 
 }  // namespace
