@@ -188,6 +188,7 @@ struct Search_Limits {
 };
 
 struct Pawn_Cache;
+struct Own_Pawn_Cache;
 // --- Playing strength for people -------------------------------------------------------------
 // A level is an Elo on the scale of Stockfish's UCI_Elo, Garnock's own full strength at the
 // top. It plays weaker as a person does: a short search, and now and then a weaker one of the
@@ -399,7 +400,7 @@ class Search_Worker {
 
     // The pawn cache this worker evaluates with, and the one it owns when it does not use
     // the process-wide one.
-    std::unique_ptr<Pawn_Cache> own_pawns;
+    std::unique_ptr<Own_Pawn_Cache> own_pawns;  // deleted as what it is: its base has no virtual destructor
     Pawn_Cache& pawns;
 };
 

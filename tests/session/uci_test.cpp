@@ -376,13 +376,18 @@ std::vector<Info> infos_of(const std::string& out)
 }
 
 // The lines that end each iteration: the first line's, exact (a bound is a report from
-// within an iteration).
+// within an iteration), and the last of its depth: a search slowed past its first second (a
+// sanitizer build) also reports new best moves within the iteration.
 std::vector<Iteration> uci_iterations(const std::string& out)
 {
     std::vector<Iteration> its;
-    for (const Info& i : infos_of(out))
-        if (i.multipv == 1 && i.bound.empty() && i.score.rfind("cp ", 0) == 0)
-            its.push_back({i.depth, i.score, i.nodes, i.pv});
+    for (const Info& i : infos_of(out)) {
+        if (i.multipv != 1 || !i.bound.empty() || i.score.rfind("cp ", 0) != 0)
+            continue;
+        if (!its.empty() && its.back().depth == i.depth)
+            its.pop_back();
+        its.push_back({i.depth, i.score, i.nodes, i.pv});
+    }
     return its;
 }
 
@@ -452,15 +457,7 @@ TEST(Uci, FullStrengthSearchesExactlyAsBench)
         lines.insert(lines.end(), set.begin(), set.end());
         lines.push_back(std::string("position fen ") + fen);
         lines.push_back("go depth 6");
-        // A search slowed past its first second also reports new best moves within an
-        // iteration; the last line of each depth is the iteration's own.
-        std::vector<Iteration> uci;
-        for (const Iteration& it : uci_iterations(run_until(lines, "bestmove"))) {
-            if (!uci.empty() && uci.back().depth == it.depth)
-                uci.pop_back();
-            uci.push_back(it);
-        }
-        EXPECT_EQ(uci, bench);
+        EXPECT_EQ(uci_iterations(run_until(lines, "bestmove")), bench);
     }
 }
 
