@@ -5,10 +5,10 @@ is added after the move, and a side whose clock goes below zero has lost on time
 ends (no legal move, a threefold repetition, fifty moves) is followed by the next from another
 opening, with the clocks running on, until each side has made its number of moves.
 
-  scripts/uci_clock.py [--bin build/release/garnock] [--moves 150] [--tc SPEC ...]
+  scripts/uci_clock.py [--bin build/release/garnock] [--moves 150] [--tc TC ...]
   scripts/uci_clock.py --short 15 --repeat 100      # go wtime 15 btime 15, 100 times
 
-SPEC is seconds for the game (10), seconds plus an increment in seconds (1+0.01), or a number
+TC is seconds for the game (10), seconds plus an increment in seconds (1+0.01), or a number
 of moves in seconds, repeating (40/10). Without --tc: 10, 1, 1+0.01, 0.1+0.01 and 40/10.
 --short N times go wtime N btime N on varied positions and counts the bestmoves that come
 later than N ms after the go. The exit status is 1 when a side flags or a reply is late.
@@ -72,20 +72,20 @@ class Engine:
 
 
 class Clock:
-    def __init__(self, spec):
-        self.spec = spec
+    def __init__(self, tc):
+        self.tc = tc
         self.moves_per_period = 0
         self.increment = 0
-        if "/" in spec:
-            moves, seconds = spec.split("/")
+        if "/" in tc:
+            moves, seconds = tc.split("/")
             self.moves_per_period = int(moves)
             self.period = round(float(seconds) * 1000)
-        elif "+" in spec:
-            seconds, inc = spec.split("+")
+        elif "+" in tc:
+            seconds, inc = tc.split("+")
             self.period = round(float(seconds) * 1000)
             self.increment = round(float(inc) * 1000)
         else:
-            self.period = round(float(spec) * 1000)
+            self.period = round(float(tc) * 1000)
         self.left = [float(self.period)] * 2
         self.made = [0, 0]
         self.lowest = [float(self.period)] * 2
@@ -119,8 +119,8 @@ def position_key(fen):
     return " ".join(fen.split()[:4])
 
 
-def play(binary, spec, moves):
-    clock = Clock(spec)
+def play(binary, tc, moves):
+    clock = Clock(tc)
     engines = [Engine(binary), Engine(binary)]
     for e in engines:
         e.send("uci\ndebug on\n")
@@ -174,22 +174,22 @@ def play(binary, spec, moves):
 
 def run_games(args):
     failed = False
-    for spec in args.tc:
-        clock, games, flagged, errors = play(args.bin, spec, args.moves)
+    for tc in args.tc:
+        clock, games, flagged, errors = play(args.bin, tc, args.moves)
         made = min(clock.made)
         if flagged:
             side, move, spent, left = flagged
-            print(f"{spec:>9}: {side} FLAGGED at its move {move}: it took {spent:.1f} ms, "
+            print(f"{tc:>9}: {side} FLAGGED at its move {move}: it took {spent:.1f} ms, "
                   f"its clock stood at {left:.1f} ms after it")
             failed = True
         else:
-            print(f"{spec:>9}: {made} moves a side in {games} game(s), no flag; time left: "
+            print(f"{tc:>9}: {made} moves a side in {games} game(s), no flag; time left: "
                   f"white {clock.left[0]:.0f} ms, black {clock.left[1]:.0f} ms; least left "
                   f"{min(clock.lowest):.0f} ms; longest move {max(clock.longest):.0f} ms")
         for err in errors:
             if err:
                 lines = err.splitlines()
-                print(f"{spec:>9}: standard error was not empty ({len(lines)} lines), from:\n"
+                print(f"{tc:>9}: standard error was not empty ({len(lines)} lines), from:\n"
                       + "\n".join(lines[:3]))
                 failed = True
     return failed

@@ -664,16 +664,13 @@ TEST(Uci, FourThreadsEndEverySearchWithOneLegalBestmove)
     EXPECT_EQ(bestmove_of(r.out, fen), "d1d8");
 }
 
-// On four threads isready is answered while the search goes on, and stop ends it with one
-// bestmove; the info lines count the nodes of all threads, and the node budget holds them
-// together, give or take what the helpers search before they report.
-TEST(Uci, FourThreadsAnswerIsreadyAndStopAndKeepTheBudget)
+// An infinite search from the start position, asked isready once it has reported `depth`:
+// the answer comes while it goes on (a deeper report follows, and no bestmove), and stop then
+// ends it with its bestmove.
+void isready_then_stop(harness::Live_Garnock& g, int depth)
 {
-    harness::Live_Garnock g;
-    g.send("uci\nsetoption name Threads value 4\nisready\n");
-    ASSERT_TRUE(g.wait_for("readyok\n", 30000));
     g.send("position startpos\ngo infinite\n");
-    ASSERT_TRUE(g.wait_for("info depth 6 ", 60000)) << g.out;
+    ASSERT_TRUE(g.wait_for("info depth " + std::to_string(depth) + " ", 60000)) << g.out;
     size_t before = g.out.size();
     g.send("isready\n");
     ASSERT_TRUE(g.wait_for("readyok\n", 60000, before)) << g.out;
@@ -682,6 +679,18 @@ TEST(Uci, FourThreadsAnswerIsreadyAndStopAndKeepTheBudget)
     EXPECT_EQ(g.out.find("bestmove"), std::string::npos);
     g.send("stop\n");
     ASSERT_TRUE(g.wait_for("bestmove", 60000)) << g.out;
+}
+
+// On four threads isready is answered while the search goes on, and stop ends it with one
+// bestmove; the info lines count the nodes of all threads, and the node budget holds them
+// together, give or take what the helpers search before they report.
+TEST(Uci, FourThreadsAnswerIsreadyAndStopAndKeepTheBudget)
+{
+    harness::Live_Garnock g;
+    g.send("uci\nsetoption name Threads value 4\nisready\n");
+    ASSERT_TRUE(g.wait_for("readyok\n", 30000));
+    isready_then_stop(g, 6);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     size_t first = g.out.size();
     const uint64_t budget = 400000;
     g.send("position startpos\ngo nodes " + std::to_string(budget) + "\n");
@@ -734,16 +743,8 @@ TEST(Uci, IsreadyDuringASearchIsAnsweredWithoutStoppingIt)
     harness::Live_Garnock g;
     g.send("uci\nisready\n");
     ASSERT_TRUE(g.wait_for("readyok\n", 30000));
-    g.send("position startpos\ngo infinite\n");
-    ASSERT_TRUE(g.wait_for("info depth 4 ", 60000)) << g.out;
-    size_t before = g.out.size();
-    g.send("isready\n");
-    ASSERT_TRUE(g.wait_for("readyok\n", 60000, before)) << g.out;
-    size_t answered = g.out.find("readyok\n", before);
-    ASSERT_TRUE(g.wait_for("info depth ", 120000, answered)) << g.out;
-    EXPECT_EQ(g.out.find("bestmove"), std::string::npos);
-    g.send("stop\n");
-    ASSERT_TRUE(g.wait_for("bestmove", 60000)) << g.out;
+    isready_then_stop(g, 4);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     g.send("quit\n");
     harness::Result r = g.finish();
     bestmove_of(r.out, START_FEN);
