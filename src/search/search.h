@@ -195,9 +195,9 @@ struct Own_Pawn_Cache;
 // best few moves, by a margin and with a chance that grow as the level falls.
 
 inline constexpr int MIN_STRENGTH_ELO = 1000;
-// Full strength on that scale: at 1 minute + 1 second it scores close to even against
-// Stockfish's UCI_Elo 2000 (about 1975, give or take a hundred).
-inline constexpr int MAX_STRENGTH_ELO = 2000;
+// Full strength on that scale, as measured at 1 minute + 1 second against Stockfish's UCI_Elo
+// levels (about 1940 against 2000, give or take 90).
+inline constexpr int MAX_STRENGTH_ELO = 1950;
 inline constexpr int MAX_SKILL_LEVEL = 20;
 // From here up a level never plays a line that leaves a piece hanging: its margin stays below
 // the cheapest piece but a pawn.

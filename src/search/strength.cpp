@@ -7,7 +7,8 @@
 namespace {
 
 // The levels are laid out on fixed Elo anchors, not on the ends of the range, so that a
-// measured full strength moves the top of the range without changing what 1400 means.
+// measured full strength moves the top of the range without changing what 1400 means; the
+// upper anchor lies a little above the measured top.
 constexpr int BOTTOM_ELO = 1000;
 constexpr int TOP_ELO = 2000;
 

@@ -35,7 +35,7 @@ const char* const HELP_TEXT =
     "      --book-plies N  play book moves only in the first N plies (default 30)\n"
     "      --book-seed N   seed the choice among book moves and the choices of a\n"
     "                      strength level, for repeatable games\n"
-    "      --elo N         play weaker, at about N Elo (1000 to 2000; 2000 is full\n"
+    "      --elo N         play weaker, at about N Elo (1000 to 1950; 1950 is full\n"
     "                      strength) in the console and under xboard\n"
     "  An option's value may also follow an equals sign, as in --book=FILE.\n"
     "\n"

@@ -11,7 +11,7 @@ namespace {
 // Elo values and Skill Levels across the whole range.
 std::vector<Strength_Level> every_level() {
     std::vector<Strength_Level> levels;
-    for (int elo : {MIN_STRENGTH_ELO, 1150, 1300, 1450, HANGING_PIECE_ELO, 1650, 1800, 1950,
+    for (int elo : {MIN_STRENGTH_ELO, 1150, 1300, 1450, HANGING_PIECE_ELO, 1650, 1800, 1900,
                     MAX_STRENGTH_ELO - 1})
         levels.push_back(Strength_Level::of_elo(elo));
     for (int skill : {0, 3, 7, 12, 16, 19}) levels.push_back(Strength_Level::of_skill(skill));

@@ -45,7 +45,7 @@ std::string engine_move(const std::vector<std::string>& args, const std::string&
     return out.substr(at + 6, out.find('\n', at + 1) - at - 6);
 }
 
-const char* const ELOS[] = {"1000", "1250", "1500", "1750", "1999"};
+const char* const ELOS[] = {"1000", "1250", "1500", "1750", "1949"};
 
 // At every level the engine answers with a legal move, and with the mate when it has one.
 TEST(EloOption, EveryLevelPlaysLegallyAndTakesAMateInOne)

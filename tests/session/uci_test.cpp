@@ -34,7 +34,7 @@ const std::string HANDSHAKE =
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Threads type spin default 1 min 1 max 1024\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 2000 min 1000 max 2000\n"
+    "option name UCI_Elo type spin default 1950 min 1000 max 1950\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
     "uciok\n";
 
@@ -253,14 +253,14 @@ const std::vector<Script> scripts = {
          "info depth 1 pv d1d8\ninfo depth 1 pv h2h3\ninfo depth 2 pv d1d8\ninfo depth 2 pv h2h3 f7f6\n"
          "bestmove d1d8\n"},
     {"the strength options refuse what lies outside their ranges",
-     "uci\nsetoption name UCI_Elo value 999\nsetoption name UCI_Elo value 2001\nsetoption name UCI_Elo value 15OO\n"
-     "setoption name UCI_Elo value 1000\nsetoption name uci_elo value 2000\n"
+     "uci\nsetoption name UCI_Elo value 999\nsetoption name UCI_Elo value 1951\nsetoption name UCI_Elo value 15OO\n"
+     "setoption name UCI_Elo value 1000\nsetoption name uci_elo value 1950\n"
      "setoption name Skill Level value -1\nsetoption name Skill Level value 21\nsetoption name skill level value 0\n"
      "setoption name UCI_LimitStrength value 1\nsetoption name UCI_LimitStrength value TRUE\nisready\n",
      HANDSHAKE +
-         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 2000\n"
-         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 2000\n"
-         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 2000\n"
+         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 1950\n"
+         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 1950\n"
+         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 1950\n"
          "info string option Skill Level unchanged: Skill Level takes a whole number from 0 to 20\n"
          "info string option Skill Level unchanged: Skill Level takes a whole number from 0 to 20\n"
          "info string option UCI_LimitStrength unchanged: UCI_LimitStrength takes true or false\n"
@@ -449,7 +449,7 @@ TEST(Uci, FullStrengthSearchesExactlyAsBench)
         {"setoption name Skill Level value 3", "setoption name Skill Level value 20"},
         {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1500",
          "setoption name UCI_LimitStrength value false"},
-        {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 2000"},
+        {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1950"},
     };
     for (const auto& set : settings) {
         SCOPED_TRACE(set.back());
@@ -1019,7 +1019,7 @@ TEST(Uci, MultiPvOfThreeRanksThreeLinesAnIteration)
 std::vector<std::vector<std::string>> level_settings()
 {
     std::vector<std::vector<std::string>> rows;
-    for (int elo : {1000, 1300, 1600, 1900, 1999})
+    for (int elo : {1000, 1300, 1600, 1900, 1949})
         rows.push_back({"setoption name UCI_LimitStrength value true",
                         "setoption name UCI_Elo value " + std::to_string(elo)});
     for (int skill : {0, 10, 19})
