@@ -20,13 +20,31 @@ uint64_t add_saturating(uint64_t entry, uint64_t amount) {
     return entry >= HISTORY_CAP - amount ? HISTORY_CAP : entry + amount;
 }
 
-int psq(Kind k, Color c, int sq, int material) {
-    int q = c == WHITE ? sq ^ 56 : sq;
-    const int opening = Eval::opening_piece_square_table[k][q], endgame = Eval::endgame_piece_square_table[k][q];
-    // the blend of two equal values is that value, exactly: most knight, bishop, rook and
-    // queen squares need no arithmetic
-    if (opening == endgame) return opening;
-    return (material * opening + (8150 - material) * endgame) / 8150;
+// The piece-square blend of a piece kind on a square, opening and endgame weighted by the
+// material on the board: (material * opening + (8150 - material) * endgame) / 8150, kept as
+// 8150 * endgame and opening - endgame so that each move pays one product and no branch.
+struct Blend {
+    int32 scaled_endgame, spread;
+};
+struct Blend_Table {
+    Blend entry[2][6][64];
+    Blend_Table() {
+        for (int c = 0; c < 2; c++)
+            for (int k = 0; k < 6; k++)
+                for (int s = 0; s < 64; s++) {
+                    const int q = c == WHITE ? s ^ 56 : s;
+                    const int opening = Eval::opening_piece_square_table[k][q];
+                    const int endgame = Eval::endgame_piece_square_table[k][q];
+                    entry[c][k][s] = {Eval::total_material * endgame, opening - endgame};
+                }
+    }
+};
+// the piece-square tables are constants, initialised before any code runs
+const Blend_Table blend_table;
+
+inline int psq(const Blend (&squares)[64], int sq, int material) {
+    const Blend& x = squares[sq];
+    return (x.scaled_endgame + material * x.spread) / Eval::total_material;
 }
 
 bool is_castle(const Move& m) {
@@ -213,6 +231,9 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
     const bool e = tt_probe(b, entry);
     const Move hash_move = e ? entry.move : NULL_MOVE;
     int material = b.material[WHITE] + b.material[BLACK];
+    // the entries are at most their maximum, so the numerators stay below 500 * 2^54 < 2^63
+    const Divider by_history_max(history_max ? history_max : 1);
+    const Divider by_mate_history_max(mate_history_max ? mate_history_max : 1);
     bool recapture_ply = ply > 0;
     int last_to = recapture_ply ? int(current_line[ply - 1].to) : -1;
 
@@ -272,14 +293,13 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
         } else if (is_castle(m)) {
             keys[i] = key + 5000;
         } else {
-            // an empty entry adds nothing, and its division is the slowest step of the key
+            // an empty entry adds nothing
             uint64_t h = 0;
             const uint64_t mh = mate_history[m.from][m.to], hh = history[m.from][m.to];
-            if (mh != 0 && mate_history_max != 0) h += 500 * mh / mate_history_max;
-            if (hh != 0 && history_max != 0) h += 100 * hh / history_max;
-            Kind k = m.get_kind();
-            Color c = m.get_color();
-            keys[i] = key + int32(h) + psq(k, c, m.to, material) - psq(k, c, m.from, material);
+            if (mh != 0 && mate_history_max != 0) h += by_mate_history_max(500 * mh);
+            if (hh != 0 && history_max != 0) h += by_history_max(100 * hh);
+            const Blend(&squares)[64] = blend_table.entry[m.get_color()][m.get_kind()];
+            keys[i] = key + int32(h) + psq(squares, m.to, material) - psq(squares, m.from, material);
         }
     }
 
