@@ -21,21 +21,24 @@ uint64_t add_saturating(uint64_t entry, uint64_t amount) {
 }
 
 // The piece-square blend of a piece kind on a square, opening and endgame weighted by the
-// material on the board: (material * opening + (8150 - material) * endgame) / 8150, kept as
-// 8150 * endgame and opening - endgame so that each move pays one product and no branch.
+// material on the board: (material * opening + (8150 - material) * endgame) / 8150, worked out
+// as (8150 * endgame + material * (opening - endgame)) / 8150, one product and no branch. A kind
+// whose two tables agree on every square blends to its endgame value, exactly, everywhere.
 struct Blend {
-    int32 scaled_endgame, spread;
+    int32 endgame, spread;
 };
 struct Blend_Table {
     Blend entry[2][6][64];
-    Blend_Table() {
+    bool flat[6];
+    Blend_Table() : flat{true, true, true, true, true, true} {
         for (int c = 0; c < 2; c++)
             for (int k = 0; k < 6; k++)
                 for (int s = 0; s < 64; s++) {
                     const int q = c == WHITE ? s ^ 56 : s;
                     const int opening = Eval::opening_piece_square_table[k][q];
                     const int endgame = Eval::endgame_piece_square_table[k][q];
-                    entry[c][k][s] = {Eval::total_material * endgame, opening - endgame};
+                    entry[c][k][s] = {endgame, opening - endgame};
+                    if (opening != endgame) flat[k] = false;
                 }
     }
 };
@@ -44,7 +47,7 @@ const Blend_Table blend_table;
 
 inline int psq(const Blend (&squares)[64], int sq, int material) {
     const Blend& x = squares[sq];
-    return (x.scaled_endgame + material * x.spread) / Eval::total_material;
+    return (Eval::total_material * x.endgame + material * x.spread) / Eval::total_material;
 }
 
 bool is_castle(const Move& m) {
@@ -298,8 +301,11 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
             const uint64_t mh = mate_history[m.from][m.to], hh = history[m.from][m.to];
             if (mh != 0 && mate_history_max != 0) h += by_mate_history_max(500 * mh);
             if (hh != 0 && history_max != 0) h += by_history_max(100 * hh);
-            const Blend(&squares)[64] = blend_table.entry[m.get_color()][m.get_kind()];
-            keys[i] = key + int32(h) + psq(squares, m.to, material) - psq(squares, m.from, material);
+            const Kind k = m.get_kind();
+            const Blend(&squares)[64] = blend_table.entry[m.get_color()][k];
+            const int gain = blend_table.flat[k] ? squares[m.to].endgame - squares[m.from].endgame
+                                                 : psq(squares, m.to, material) - psq(squares, m.from, material);
+            keys[i] = key + int32(h) + gain;
         }
     }
 
