@@ -226,7 +226,6 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
                               Score* exchanges) {
     int count = moves.count;
     if (count == 0) return;
-    int32 keys[256];
     Score unused[256];
     if (!exchanges) exchanges = unused;
 
@@ -246,70 +245,46 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
     if (e) special |= masks_0[hash_move.to];
     if (ply > 1) special |= masks_0[mate_killers[ply - 2].to] | masks_0[killers[ply - 2].to] | masks_0[killers2[ply - 2].to];
 
-    for (int i = 0; i < count; i++) {
+    // the key of moves[i], without its place in the list
+    auto key_of_move = [&](int i) -> int32 {
         const Move m = moves.moves[i];
         int32 key = 0;
         exchanges[i] = NO_EXCHANGE;
         const bool maybe_special = special & masks_0[m.to];
         if (maybe_special) {
-            if (e && m == hash_move) {
-                keys[i] = 150000;
-                continue;
-            }
-            if (m == mate_killers[ply]) {
-                keys[i] = 125000;
-                continue;
-            }
-            if (ply > 1 && m == mate_killers[ply - 2]) {
-                keys[i] = 124999;
-                continue;
-            }
+            if (e && m == hash_move) return 150000;
+            if (m == mate_killers[ply]) return 125000;
+            if (ply > 1 && m == mate_killers[ply - 2]) return 124999;
         }
         if (m.is_capture()) {
             Score s = exchanges[i] = see_inner(b, m);
-            if (recapture_ply && int(m.to) == last_to) {
-                keys[i] = s + 50000;
-                continue;
-            }
-            if (s > 0) {
-                keys[i] = s + 100000;
-                continue;
-            }
-            if (s == 0) {
-                keys[i] = 50000;
-                continue;
-            }
+            if (recapture_ply && int(m.to) == last_to) return s + 50000;
+            if (s > 0) return s + 100000;
+            if (s == 0) return 50000;
             key = s;  // a losing capture competes with the quiet moves
         } else if (m.get_promote() == QUEEN) {
-            keys[i] = 75000;
-            continue;
+            return 75000;
         }
 
-        if (maybe_special && m == killers[ply]) {
-            keys[i] = key + 25000;
-        } else if (maybe_special && ply > 1 && m == killers[ply - 2]) {
-            keys[i] = key + 24999;
-        } else if (maybe_special && m == killers2[ply]) {
-            keys[i] = key + 10000;
-        } else if (maybe_special && ply > 1 && m == killers2[ply - 2]) {
-            keys[i] = key + 9999;
-        } else if (is_castle(m)) {
-            keys[i] = key + 5000;
-        } else {
-            // an empty entry adds nothing
-            uint64_t h = 0;
-            const uint64_t mh = mate_history[m.from][m.to], hh = history[m.from][m.to];
-            if (mh != 0 && mate_history_max != 0) h += by_mate_history_max(500 * mh);
-            if (hh != 0 && history_max != 0) h += by_history_max(100 * hh);
-            const Kind k = m.get_kind();
-            const Blend(&squares)[64] = blend_table.entry[m.get_color()][k];
-            const int gain = blend_table.flat[k] ? squares[m.to].endgame - squares[m.from].endgame
-                                                 : psq(squares, m.to, material) - psq(squares, m.from, material);
-            keys[i] = key + int32(h) + gain;
+        if (maybe_special) {
+            if (m == killers[ply]) return key + 25000;
+            if (ply > 1 && m == killers[ply - 2]) return key + 24999;
+            if (m == killers2[ply]) return key + 10000;
+            if (ply > 1 && m == killers2[ply - 2]) return key + 9999;
         }
-    }
-
-    for (int i = 0; i < count; i++) sort_keys[i] = sort_key(keys[i], i);
+        if (is_castle(m)) return key + 5000;
+        // an empty entry adds nothing
+        uint64_t h = 0;
+        const uint64_t mh = mate_history[m.from][m.to], hh = history[m.from][m.to];
+        if (mh != 0 && mate_history_max != 0) h += by_mate_history_max(500 * mh);
+        if (hh != 0 && history_max != 0) h += by_history_max(100 * hh);
+        const Kind k = m.get_kind();
+        const Blend(&squares)[64] = blend_table.entry[m.get_color()][k];
+        const int gain = blend_table.flat[k] ? squares[m.to].endgame - squares[m.from].endgame
+                                             : psq(squares, m.to, material) - psq(squares, m.from, material);
+        return key + int32(h) + gain;
+    };
+    for (int i = 0; i < count; i++) sort_keys[i] = sort_key(key_of_move(i), i);
 }
 
 void Search_Worker::collect_fail_high(int ply, const Move& m, Score score, int depth) {
