@@ -20,13 +20,34 @@ uint64_t add_saturating(uint64_t entry, uint64_t amount) {
     return entry >= HISTORY_CAP - amount ? HISTORY_CAP : entry + amount;
 }
 
-int psq(Kind k, Color c, int sq, int material) {
-    int q = c == WHITE ? sq ^ 56 : sq;
-    const int opening = Eval::opening_piece_square_table[k][q], endgame = Eval::endgame_piece_square_table[k][q];
-    // the blend of two equal values is that value, exactly: most knight, bishop, rook and
-    // queen squares need no arithmetic
-    if (opening == endgame) return opening;
-    return (material * opening + (8150 - material) * endgame) / 8150;
+// The piece-square blend of a piece kind on a square, opening and endgame weighted by the
+// material on the board: (material * opening + (8150 - material) * endgame) / 8150, worked out
+// as (8150 * endgame + material * (opening - endgame)) / 8150, one product and no branch. A kind
+// whose two tables agree on every square blends to its endgame value, exactly, everywhere.
+struct Blend {
+    int32 endgame, spread;
+};
+struct Blend_Table {
+    Blend entry[2][6][64];
+    bool flat[6];
+    Blend_Table() : flat{true, true, true, true, true, true} {
+        for (int c = 0; c < 2; c++)
+            for (int k = 0; k < 6; k++)
+                for (int s = 0; s < 64; s++) {
+                    const int q = c == WHITE ? s ^ 56 : s;
+                    const int opening = Eval::opening_piece_square_table[k][q];
+                    const int endgame = Eval::endgame_piece_square_table[k][q];
+                    entry[c][k][s] = {endgame, opening - endgame};
+                    if (opening != endgame) flat[k] = false;
+                }
+    }
+};
+// the piece-square tables are constants, initialised before any code runs
+const Blend_Table blend_table;
+
+inline int psq(const Blend (&squares)[64], int sq, int material) {
+    const Blend& x = squares[sq];
+    return (Eval::total_material * x.endgame + material * x.spread) / Eval::total_material;
 }
 
 bool is_castle(const Move& m) {
@@ -205,7 +226,6 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
                               Score* exchanges) {
     int count = moves.count;
     if (count == 0) return;
-    int32 keys[256];
     Score unused[256];
     if (!exchanges) exchanges = unused;
 
@@ -213,6 +233,9 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
     const bool e = tt_probe(b, entry);
     const Move hash_move = e ? entry.move : NULL_MOVE;
     int material = b.material[WHITE] + b.material[BLACK];
+    // the entries are at most their maximum, so the numerators stay below 500 * 2^54 < 2^63
+    const Divider by_history_max(history_max ? history_max : 1);
+    const Divider by_mate_history_max(mate_history_max ? mate_history_max : 1);
     bool recapture_ply = ply > 0;
     int last_to = recapture_ply ? int(current_line[ply - 1].to) : -1;
 
@@ -222,68 +245,46 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
     if (e) special |= masks_0[hash_move.to];
     if (ply > 1) special |= masks_0[mate_killers[ply - 2].to] | masks_0[killers[ply - 2].to] | masks_0[killers2[ply - 2].to];
 
-    for (int i = 0; i < count; i++) {
+    // the key of moves[i], without its place in the list
+    auto key_of_move = [&](int i) -> int32 {
         const Move m = moves.moves[i];
         int32 key = 0;
         exchanges[i] = NO_EXCHANGE;
         const bool maybe_special = special & masks_0[m.to];
         if (maybe_special) {
-            if (e && m == hash_move) {
-                keys[i] = 150000;
-                continue;
-            }
-            if (m == mate_killers[ply]) {
-                keys[i] = 125000;
-                continue;
-            }
-            if (ply > 1 && m == mate_killers[ply - 2]) {
-                keys[i] = 124999;
-                continue;
-            }
+            if (e && m == hash_move) return 150000;
+            if (m == mate_killers[ply]) return 125000;
+            if (ply > 1 && m == mate_killers[ply - 2]) return 124999;
         }
         if (m.is_capture()) {
             Score s = exchanges[i] = see_inner(b, m);
-            if (recapture_ply && int(m.to) == last_to) {
-                keys[i] = s + 50000;
-                continue;
-            }
-            if (s > 0) {
-                keys[i] = s + 100000;
-                continue;
-            }
-            if (s == 0) {
-                keys[i] = 50000;
-                continue;
-            }
+            if (recapture_ply && int(m.to) == last_to) return s + 50000;
+            if (s > 0) return s + 100000;
+            if (s == 0) return 50000;
             key = s;  // a losing capture competes with the quiet moves
         } else if (m.get_promote() == QUEEN) {
-            keys[i] = 75000;
-            continue;
+            return 75000;
         }
 
-        if (maybe_special && m == killers[ply]) {
-            keys[i] = key + 25000;
-        } else if (maybe_special && ply > 1 && m == killers[ply - 2]) {
-            keys[i] = key + 24999;
-        } else if (maybe_special && m == killers2[ply]) {
-            keys[i] = key + 10000;
-        } else if (maybe_special && ply > 1 && m == killers2[ply - 2]) {
-            keys[i] = key + 9999;
-        } else if (is_castle(m)) {
-            keys[i] = key + 5000;
-        } else {
-            // an empty entry adds nothing, and its division is the slowest step of the key
-            uint64_t h = 0;
-            const uint64_t mh = mate_history[m.from][m.to], hh = history[m.from][m.to];
-            if (mh != 0 && mate_history_max != 0) h += 500 * mh / mate_history_max;
-            if (hh != 0 && history_max != 0) h += 100 * hh / history_max;
-            Kind k = m.get_kind();
-            Color c = m.get_color();
-            keys[i] = key + int32(h) + psq(k, c, m.to, material) - psq(k, c, m.from, material);
+        if (maybe_special) {
+            if (m == killers[ply]) return key + 25000;
+            if (ply > 1 && m == killers[ply - 2]) return key + 24999;
+            if (m == killers2[ply]) return key + 10000;
+            if (ply > 1 && m == killers2[ply - 2]) return key + 9999;
         }
-    }
-
-    for (int i = 0; i < count; i++) sort_keys[i] = sort_key(keys[i], i);
+        if (is_castle(m)) return key + 5000;
+        // an empty entry adds nothing
+        uint64_t h = 0;
+        const uint64_t mh = mate_history[m.from][m.to], hh = history[m.from][m.to];
+        if (mh != 0 && mate_history_max != 0) h += by_mate_history_max(500 * mh);
+        if (hh != 0 && history_max != 0) h += by_history_max(100 * hh);
+        const Kind k = m.get_kind();
+        const Blend(&squares)[64] = blend_table.entry[m.get_color()][k];
+        const int gain = blend_table.flat[k] ? squares[m.to].endgame - squares[m.from].endgame
+                                             : psq(squares, m.to, material) - psq(squares, m.from, material);
+        return key + int32(h) + gain;
+    };
+    for (int i = 0; i < count; i++) sort_keys[i] = sort_key(key_of_move(i), i);
 }
 
 void Search_Worker::collect_fail_high(int ply, const Move& m, Score score, int depth) {

@@ -117,6 +117,19 @@ inline Sort_Key sort_key(int32 key, int index) {
 inline int32 key_of(Sort_Key k) { return int32(uint32_t(k >> 32) ^ 0x80000000u); }
 inline int place_of(Sort_Key k) { return 255 - int(k & 0xFF); }  // the index given to sort_key
 
+// n / d for one divisor d >= 1 and many numerators n < 2^63, without a hardware division.
+// With r = floor((2^64 - 1) / d), floor(n * r / 2^64) lies between n/d - 2n/2^64 and n/d,
+// so it is the quotient or one short of it, and one comparison of the remainder settles it.
+struct Divider {
+    uint64_t d, r;
+    explicit Divider(uint64_t divisor) : d(divisor), r(~uint64_t(0) / divisor) {}
+    uint64_t operator()(uint64_t n) const {
+        __extension__ typedef unsigned __int128 wide;
+        const uint64_t q = uint64_t(wide(n) * r >> 64);
+        return q + (n - q * d >= d);
+    }
+};
+
 // Brings the best of moves[i..count) to place i. Most nodes end after a move or two, so the
 // list is never sorted in full.
 inline void pick_best(Move_Vector& moves, Sort_Key* keys, int i) {

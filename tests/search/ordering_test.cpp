@@ -1,3 +1,6 @@
+#include <random>
+
+#include "eval/eval.h"
 #include "helpers.h"
 
 namespace {
@@ -267,3 +270,67 @@ TEST(History, SearchStartAgesOrClearsTheTables) {
 }
 
 }  // namespace
+
+// The history scaling divides without a hardware division: every divisor a maximum can be
+// (1 to 2^54) and every numerator 100 or 500 entries up to it can make.
+TEST(Divider, MatchesPlainDivisionOverTheHistoryRange) {
+    const uint64_t cap = uint64_t(1) << 54;
+    std::vector<uint64_t> divisors = {1, 2, 3, 5, 7, 100, 500, 8150, cap - 1, cap, (cap >> 1) + 1};
+    for (int b = 1; b <= 54; b++)
+        for (int64_t delta : {-1, 0, 1}) divisors.push_back((uint64_t(1) << b) + delta);
+    std::mt19937_64 random(2023);
+    for (int i = 0; i < 200; i++) divisors.push_back(1 + random() % cap);
+    for (int i = 0; i < 200; i++) divisors.push_back(1 + random() % 100000);
+    for (uint64_t d : divisors) {
+        const Divider by(d);
+        std::vector<uint64_t> numerators = {0, 1, 100 * d, 500 * d, (uint64_t(1) << 63) - 1};
+        for (uint64_t k : {1, 2, 99, 100, 101, 499, 500})
+            for (int64_t delta : {-1, 0, 1}) numerators.push_back(k * d + delta);
+        for (int i = 0; i < 50; i++) {
+            const uint64_t entry = random() % (d + 1);
+            numerators.push_back(100 * entry);
+            numerators.push_back(500 * entry);
+        }
+        for (uint64_t n : numerators) ASSERT_EQ(by(n), n / d) << n << " / " << d;
+    }
+}
+
+// A quiet move's key is its history share plus the piece-square gain, blended by the material
+// on the board, worked out here the long way.
+TEST(MoveOrdering, QuietKeysScaleHistoryAndBlendPieceSquares) {
+    Board b = board_from("r3k2r/pp1n1ppp/2p1pn2/q7/1bBP4/2N1PN2/PP3PPP/R2QK2R w KQkq - 0 9");
+    auto engine = make_engine();
+    Search_Worker& w = engine->main_worker;
+    w.age_ordering_tables(true);
+    Move_Vector moves;
+    b.gen_all(moves);
+    std::mt19937_64 random(7);
+    const uint64_t values[] = {1, 3, 1000003, uint64_t(1) << 54};
+    for (int i = 0; i < moves.count; i++) {
+        w.history[moves[i].from][moves[i].to] = values[random() % 4];
+        if (i % 3 == 0) w.mate_history[moves[i].from][moves[i].to] = values[random() % 4];
+    }
+    w.history_max = w.mate_history_max = uint64_t(1) << 54;
+    w.history[moves[0].from][moves[0].to] = 0;
+
+    const int material = b.material[WHITE] + b.material[BLACK];
+    auto blend = [&](const Move& m, int sq) {
+        const int q = m.get_color() == WHITE ? sq ^ 56 : sq;
+        const int opening = Eval::opening_piece_square_table[m.get_kind()][q];
+        const int endgame = Eval::endgame_piece_square_table[m.get_kind()][q];
+        return (material * opening + (8150 - material) * endgame) / 8150;
+    };
+    Sort_Key keys[256];
+    w.key_moves(b, 0, moves, keys);
+    int quiet = 0;
+    for (int i = 0; i < moves.count; i++) {
+        const Move& m = moves[i];
+        if (m.is_capture() || m.get_promote() != NULL_KIND || (m.get_kind() == KING && m.from == 4 && (m.to == 2 || m.to == 6)))
+            continue;
+        const uint64_t h = 500 * w.mate_history[m.from][m.to] / w.mate_history_max +
+                           100 * w.history[m.from][m.to] / w.history_max;
+        EXPECT_EQ(key_of(keys[i]), int32(h) + blend(m, m.to) - blend(m, m.from)) << coord_text(m);
+        quiet++;
+    }
+    EXPECT_GT(quiet, 20);
+}
