@@ -136,7 +136,7 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
         n.pawn_hash ^= side_key;
         n.to_move = invert(us);
         n.en_passant = 0;
-        __builtin_prefetch(&tt_slot(n));
+        tt_prefetch(n);
         Move_Vector npv;
         Score v = -search_with_memory(n, depth - 1 - r, ply, npv, -beta, -beta + 1, false);
         if (v >= beta) {
@@ -169,7 +169,7 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
         if (!child.apply(m)) continue;
         any_legal = true;
         // The child's first act is a table probe; start the fetch of its slot now.
-        __builtin_prefetch(&tt_slot(child));
+        tt_prefetch(child);
         // The root of an aspiration search tells the front end of its moves; the null-move
         // node below it sits at ply 0 too, one deeper on the path.
         const bool at_root = ply == 0 && path_length == 1;

@@ -313,6 +313,13 @@ class Search_Worker {
         tt_size = size;
     }
     TT_Slot& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
+    // Starts the fetch of b's slot. A slot of 24 bytes lies across two cache lines one time in
+    // four; both are asked for, or the probe would wait on the second.
+    void tt_prefetch(const Board& b) {
+        const char* slot = reinterpret_cast<const char*>(&tt_slot(b));
+        __builtin_prefetch(slot);
+        __builtin_prefetch(slot + sizeof(TT_Slot) - 1);
+    }
     // Whether the slot holds b, its entry then in e; counts a hit or a miss.
     bool tt_probe(const Board& b, TT_Entry& e);
     Move tt_best_move(const Board& b);
@@ -497,6 +504,13 @@ class Search_Engine {
 
     // Transposition table: owned here, searched by the workers.
     TT_Slot& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
+    // Starts the fetch of b's slot. A slot of 24 bytes lies across two cache lines one time in
+    // four; both are asked for, or the probe would wait on the second.
+    void tt_prefetch(const Board& b) {
+        const char* slot = reinterpret_cast<const char*>(&tt_slot(b));
+        __builtin_prefetch(slot);
+        __builtin_prefetch(slot + sizeof(TT_Slot) - 1);
+    }
     // What b's slot holds, whoever wrote it, and a write of it (for tests and tools).
     TT_Entry tt_entry(const Board& b) const { return tt_load(tt[b.hash & (tt_size - 1)]); }
     void tt_write(const Board& b, const TT_Entry& e) { tt_save(tt_slot(b), e); }
