@@ -81,10 +81,15 @@ void Search_Engine::check_deadline() {
 
 void Search_Worker::reach_check() {
     if (!is_main) {
-        // A helper answers to the stop flag alone, and shows the main thread its nodes.
+        // A helper answers to the stop flag, and shows the main thread its nodes. Under a node
+        // budget the helpers also stop by themselves once they have spent their share of it
+        // together: a loaded machine may hold the main thread back while they run on.
         next_check = (nodes + qnodes) / HELPER_CHECK_INTERVAL * HELPER_CHECK_INTERVAL + HELPER_CHECK_INTERVAL;
         publish_nodes();
         if (engine.stop.load(std::memory_order_relaxed)) throw 1;
+        const uint64_t budget = engine.limits.nodes;
+        if (budget > 0 && engine.helper_nodes() + engine.helper_qnodes() >= budget - budget / uint64_t(engine.threads()))
+            throw 1;
         return;
     }
     const uint64_t interval = engine.check_interval;

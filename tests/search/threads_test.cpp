@@ -113,9 +113,10 @@ TEST(Threads, HelpersStopWhenTheMainThreadStops) {
     }
 }
 
-// The budget counts the nodes of every thread. The helpers report their counts every so often
-// and a loaded machine may hold the main thread back, so the search may pass the budget a
-// little; counting the main thread's nodes alone would pass it by about the number of threads.
+// The budget counts the nodes of every thread. The helpers report their counts every so often,
+// so the search may pass the budget a little; counting the main thread's nodes alone would pass
+// it by about the number of threads. The helpers stop by themselves at their share of it, so
+// not even a main thread held back by a loaded machine lets them run far past it.
 TEST(Threads, TheNodeBudgetHoldsAllThreadsTogether) {
     const Board b = board_from(MIDDLEGAME);
     auto engine = make_engine();
