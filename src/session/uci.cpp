@@ -162,12 +162,25 @@ std::string declare_hash()
            std::to_string(MAX_HASH_MB);
 }
 
+// The value of a spin option, held to its range, into `to`; why not, when it is no whole number
+// in the range. `unit` names what it counts, or is empty.
+std::string read_spin(const char* name, const std::string& value, long long min, long long max,
+                      const char* unit, long long& to)
+{
+    long long n;
+    if (!read_number(value, n) || n < min || n > max)
+        return std::string(name) + " takes a whole number " + (*unit ? std::string("of ") + unit + " " : "") +
+               "from " + std::to_string(min) + " to " + std::to_string(max);
+    to = n;
+    return "";
+}
+
 // The table takes the largest power of two of slots that fits in the megabytes asked for.
 std::string set_hash(const std::string& value)
 {
     long long mb;
-    if (!read_number(value, mb) || mb < 1 || mb > MAX_HASH_MB)
-        return "Hash takes a whole number of megabytes from 1 to " + std::to_string(MAX_HASH_MB);
+    if (std::string why = read_spin("Hash", value, 1, MAX_HASH_MB, "megabytes", mb); !why.empty())
+        return why;
     const uint64_t slots = tt_slots_for_megabytes(uint64_t(mb));
     Search_Engine& e = *Session::engine;
     if (slots != e.tt_size && !e.tt_resize(slots))
@@ -186,8 +199,8 @@ std::string declare_threads()
 std::string set_threads(const std::string& value)
 {
     long long n;
-    if (!read_number(value, n) || n < 1 || n > MAX_THREADS)
-        return "Threads takes a whole number from 1 to " + std::to_string(MAX_THREADS);
+    if (std::string why = read_spin("Threads", value, 1, MAX_THREADS, "", n); !why.empty())
+        return why;
     Session::engine->set_threads(int(n));
     if (debug)
         info_string("Threads " + std::to_string(n));
@@ -253,11 +266,10 @@ std::string declare_move_overhead()
 std::string set_move_overhead(const std::string& value)
 {
     long long ms;
-    if (!read_number(value, ms) || ms < 0 || ms > MAX_MOVE_OVERHEAD)
-        return "Move Overhead takes a whole number of milliseconds from 0 to " +
-               std::to_string(MAX_MOVE_OVERHEAD);
-    move_overhead = int(ms);
-    return "";
+    std::string why = read_spin("Move Overhead", value, 0, MAX_MOVE_OVERHEAD, "milliseconds", ms);
+    if (why.empty())
+        move_overhead = int(ms);
+    return why;
 }
 
 // MultiPV: how many root moves an analysis shows, each with its own line.
@@ -269,10 +281,10 @@ std::string declare_multipv()
 std::string set_multipv(const std::string& value)
 {
     long long n;
-    if (!read_number(value, n) || n < 1 || n > MAX_MULTIPV)
-        return "MultiPV takes a whole number from 1 to " + std::to_string(MAX_MULTIPV);
-    multipv = int(n);
-    return "";
+    std::string why = read_spin("MultiPV", value, 1, MAX_MULTIPV, "", n);
+    if (why.empty())
+        multipv = int(n);
+    return why;
 }
 
 // UCI_LimitStrength and UCI_Elo: a level on the Elo scale; it takes precedence over Skill
@@ -291,11 +303,10 @@ std::string declare_elo()
 std::string set_elo(const std::string& value)
 {
     long long elo;
-    if (!read_number(value, elo) || elo < MIN_STRENGTH_ELO || elo > MAX_STRENGTH_ELO)
-        return "UCI_Elo takes a whole number from " + std::to_string(MIN_STRENGTH_ELO) + " to " +
-               std::to_string(MAX_STRENGTH_ELO);
-    uci_elo = int(elo);
-    return "";
+    std::string why = read_spin("UCI_Elo", value, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, "", elo);
+    if (why.empty())
+        uci_elo = int(elo);
+    return why;
 }
 
 std::string declare_skill()
@@ -307,10 +318,10 @@ std::string declare_skill()
 std::string set_skill(const std::string& value)
 {
     long long skill;
-    if (!read_number(value, skill) || skill < 0 || skill > MAX_SKILL_LEVEL)
-        return "Skill Level takes a whole number from 0 to " + std::to_string(MAX_SKILL_LEVEL);
-    skill_level = int(skill);
-    return "";
+    std::string why = read_spin("Skill Level", value, 0, MAX_SKILL_LEVEL, "", skill);
+    if (why.empty())
+        skill_level = int(skill);
+    return why;
 }
 
 Strength_Level uci_level()
