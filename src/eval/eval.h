@@ -22,12 +22,13 @@ struct Pawn_Cache {
 
 // The process-wide cache, below, is zero-filled at start and never cleared; its slots live in
 // static storage, so the loader hands them over zeroed and there is no allocation that could
-// fail once the program runs.
+// fail once the program runs. They are an array of their own: inside an object that also holds
+// a pointer they would be initialised data, 16 MB of zeros written into the program's file.
 struct Pawn_Hash_Table : Pawn_Cache {
     static constexpr uint64_t size = 1048576;
-    Pawn_Hash_Entry entries[size] = {};
+    Pawn_Hash_Entry (&entries)[size];
 
-    constexpr Pawn_Hash_Table() : Pawn_Cache(entries, size - 1) {}
+    constexpr explicit Pawn_Hash_Table(Pawn_Hash_Entry (&slots)[size]) : Pawn_Cache(slots, size - 1), entries(slots) {}
 };
 
 // A cache of its own for a search worker other than the engine's main one, zero-filled.

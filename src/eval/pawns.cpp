@@ -4,7 +4,10 @@
 
 #include "eval/eval.h"
 
-constinit Pawn_Hash_Table pawn_hash_table;
+namespace {
+Pawn_Hash_Entry pawn_hash_entries[Pawn_Hash_Table::size];
+}
+constinit Pawn_Hash_Table pawn_hash_table(pawn_hash_entries);
 
 Own_Pawn_Cache::Own_Pawn_Cache(uint64_t slot_count) : Pawn_Cache(new Pawn_Hash_Entry[slot_count](), slot_count - 1) {
     assert(slot_count > 0 && (slot_count & (slot_count - 1)) == 0);

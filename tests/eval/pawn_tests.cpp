@@ -202,3 +202,17 @@ TEST(PawnCache, ZeroPawnHashReadsAnEmptySlotAsAHit) {
 }
 
 }  // namespace
+
+#if defined(__linux__)
+// GNU linkers mark the zero-filled part of a program with these symbols.
+extern "C" char __bss_start, _end;
+
+TEST(PawnCache, ProcessWideSlotsLieInZeroFilledStorage) {
+    // Slots in initialised data would be 16 MB of zeros in the program's file, read from disk
+    // at every start, and could not get the large pages the engine asks for.
+    const char* first = reinterpret_cast<const char*>(&pawn_hash_table.entries[0]);
+    const char* last = reinterpret_cast<const char*>(&pawn_hash_table.entries[Pawn_Hash_Table::size - 1]);
+    EXPECT_GE(first, &__bss_start);
+    EXPECT_LT(last, &_end);
+}
+#endif
