@@ -277,7 +277,9 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
         uint64_t h = 0;
         const uint64_t mh = mate_history[m.from][m.to], hh = history[m.from][m.to];
         if (mh != 0 && mate_history_max != 0) h += by_mate_history_max(500 * mh);
-        if (hh != 0 && history_max != 0) h += by_history_max(100 * hh);
+        // no entry exceeds history_max, so with it at 0 every entry is 0 too; the division
+        // of 0 is 0, and taking it always spares a branch that goes either way
+        h += by_history_max(100 * hh);
         const Kind k = m.get_kind();
         const Blend(&squares)[64] = blend_table.entry[m.get_color()][k];
         const int gain = blend_table.flat[k] ? squares[m.to].endgame - squares[m.from].endgame

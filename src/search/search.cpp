@@ -27,13 +27,32 @@ void bump_histogram(uint64_t (&hist)[10], int index) { hist[std::min(index, 9)] 
 constexpr int PICKED_ONE_BY_ONE = 3;
 
 // Orders moves[from..count) by key, best first: the order pick_best would give them in, as
-// every key is different (each carries its move's place in the list).
+// every key is different (each carries its move's place in the list). A short list is placed
+// by counting, for each key, the keys above it: no branch depends on the keys, where a
+// comparison sort guesses wrong at every other step.
+constexpr int COUNTED_SORT_MAX = 64;
 void sort_rest(Move_Vector& moves, Sort_Key* keys, int from) {
+    const int n = moves.count - from;
+    if (n <= COUNTED_SORT_MAX) {
+        // as signed numbers, in the same order
+        int64_t k[COUNTED_SORT_MAX];
+        Move m[COUNTED_SORT_MAX];
+        for (int i = 0; i < n; i++) {
+            k[i] = int64_t(keys[from + i] ^ (uint64_t(1) << 63));
+            m[i] = moves.moves[from + i];
+        }
+        for (int i = 0; i < n; i++) {
+            int above = 0;
+            for (int j = 0; j < n; j++) above += k[j] > k[i];
+            keys[from + above] = uint64_t(k[i]) ^ (uint64_t(1) << 63);
+            moves.moves[from + above] = m[i];
+        }
+        return;
+    }
     struct Keyed {
         Sort_Key key;
         Move move;
     } rest[256];
-    const int n = moves.count - from;
     for (int i = 0; i < n; i++) rest[i] = {keys[from + i], moves.moves[from + i]};
     std::sort(rest, rest + n, [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
     for (int i = 0; i < n; i++) {
@@ -52,15 +71,16 @@ void sort_rest(Move_Vector& moves, Sort_Key* keys, int from) {
 template <class Resolve, class Floor>
 inline void pick_best_resolving(Move_Vector& moves, Sort_Key* keys, bool* open, int i, Resolve resolve, Floor floor) {
     for (;;) {
+        // the highest key and the one below it, kept without a branch (keys all differ)
         int best = i;
+        Sort_Key top = keys[i];
         Sort_Key second = 0;  // below every key
         for (int j = i + 1; j < moves.count; j++) {
-            if (keys[j] > keys[best]) {
-                second = keys[best];
-                best = j;
-            } else if (keys[j] > second) {
-                second = keys[j];
-            }
+            const Sort_Key k = keys[j];
+            const uint64_t higher = uint64_t(0) - uint64_t(k > top);
+            second = std::max(second, std::min(k, top));
+            top ^= (top ^ k) & higher;
+            best ^= (best ^ j) & int(higher);
         }
         std::swap(keys[i], keys[best]);
         std::swap(moves.moves[i], moves.moves[best]);

@@ -133,9 +133,15 @@ struct Divider {
 // Brings the best of moves[i..count) to place i. Most nodes end after a move or two, so the
 // list is never sorted in full.
 inline void pick_best(Move_Vector& moves, Sort_Key* keys, int i) {
+    // Where the highest key lies is anybody's guess, so the scan keeps it without a branch.
     int best = i;
-    for (int j = i + 1; j < moves.count; j++)
-        if (keys[j] > keys[best]) best = j;
+    Sort_Key top = keys[i];
+    for (int j = i + 1; j < moves.count; j++) {
+        const Sort_Key k = keys[j];
+        const uint64_t higher = uint64_t(0) - uint64_t(k > top);  // all ones when k is higher
+        top ^= (top ^ k) & higher;
+        best ^= (best ^ j) & int(higher);
+    }
     std::swap(keys[i], keys[best]);
     std::swap(moves.moves[i], moves.moves[best]);
 }
