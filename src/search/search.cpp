@@ -97,7 +97,7 @@ inline void pick_best_resolving(Move_Vector& moves, Sort_Key* keys, bool* open, 
 }  // namespace
 
 Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
-                                        Score alpha, Score beta, bool allow_null) {
+                                        Score alpha, Score beta, bool allow_null, Check_Known check) {
     assert(pv.count == 0);
     nodes += 1;
     count_toward_check();
@@ -126,7 +126,7 @@ Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move
     if (alpha >= beta) return alpha;
 
     rt_push(b);
-    Score s = search(b, depth, ply, pv, alpha, beta, allow_null);
+    Score s = search(b, depth, ply, pv, alpha, beta, allow_null, check);
     rt_pop(b);
 
     tt_update(b, depth, ply, pv, s, alpha, beta);
@@ -135,10 +135,11 @@ Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move
 }
 
 Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
-                            Score beta, bool allow_null) {
+                            Score beta, bool allow_null, Check_Known check) {
     assert(pv.count == 0);
     const Color us = b.to_move;
-    const bool in_check = b.in_check(us);
+    const bool in_check = check == CHECK_UNKNOWN ? b.in_check(us) : check == IN_CHECK;
+    assert(in_check == b.in_check(us));
 
     if (b.half_move_clock == 100 || rt_count(b) > 1) return 0;
 
@@ -233,26 +234,27 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
 
         Move_Vector pv2;
         Score v;
+        const Check_Known child_check = gives_check ? IN_CHECK : NOT_IN_CHECK;
         if (j == 0) {
-            v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -beta, -alpha, true);
+            v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -beta, -alpha, true, child_check);
         } else {
             if (j > 3 && depth > 2 && m.get_promote() != QUEEN && e == 0 && !in_check &&
                 !gives_check) {
-                v = -search_with_memory(child, depth - 2, ply + 1, pv2, -alpha - 1, -alpha, true);
+                v = -search_with_memory(child, depth - 2, ply + 1, pv2, -alpha - 1, -alpha, true, child_check);
                 if (v <= alpha) {
                     lmr += 1;
                     continue;
                 }
                 pv2.clear();
-                v = -search_with_memory(child, depth - 1, ply + 1, pv2, -alpha - 1, -alpha, true);
+                v = -search_with_memory(child, depth - 1, ply + 1, pv2, -alpha - 1, -alpha, true, child_check);
             } else {
                 v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -alpha - 1, -alpha,
-                                        true);
+                                        true, child_check);
             }
             if (v <= alpha) continue;
             if (v < beta) {
                 pv2.clear();
-                v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -beta, -alpha, true);
+                v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -beta, -alpha, true, child_check);
             }
         }
 

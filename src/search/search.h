@@ -366,10 +366,13 @@ class Search_Worker {
     }
 
     int extension(const Board& b, const Move& m, int ply);
+    // check: whether the side to move is in check, when the caller knows (CHECK_UNKNOWN: find
+    // out); a node has worked it out for each move it searches.
+    enum Check_Known : int8_t { CHECK_UNKNOWN = -1, NOT_IN_CHECK = 0, IN_CHECK = 1 };
     Score search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
-                             Score beta, bool allow_null);
+                             Score beta, bool allow_null, Check_Known check = CHECK_UNKNOWN);
     Score search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,
-                 bool allow_null);
+                 bool allow_null, Check_Known check = CHECK_UNKNOWN);
     Score quiescence(const Board& b, Score alpha, Score beta);
 
     Search_Engine& engine;
