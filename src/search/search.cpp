@@ -76,11 +76,8 @@ inline void pick_best_resolving(Move_Vector& moves, Sort_Key* keys, bool* open, 
         Sort_Key top = keys[i];
         Sort_Key second = 0;  // below every key
         for (int j = i + 1; j < moves.count; j++) {
-            const Sort_Key k = keys[j];
-            const uint64_t higher = uint64_t(0) - uint64_t(k > top);
-            second = std::max(second, std::min(k, top));
-            top ^= (top ^ k) & higher;
-            best ^= (best ^ j) & int(higher);
+            second = std::max(second, std::min(keys[j], top));
+            keep_higher(top, best, keys[j], j);
         }
         std::swap(keys[i], keys[best]);
         std::swap(moves.moves[i], moves.moves[best]);

@@ -130,18 +130,20 @@ struct Divider {
     }
 };
 
+// Keeps the higher of top and k, and the place of whichever it keeps, without a branch: where
+// the highest key of a list lies is anybody's guess.
+inline void keep_higher(Sort_Key& top, int& best, Sort_Key k, int j) {
+    const uint64_t higher = uint64_t(0) - uint64_t(k > top);  // all ones when k is higher
+    top ^= (top ^ k) & higher;
+    best ^= (best ^ j) & int(higher);
+}
+
 // Brings the best of moves[i..count) to place i. Most nodes end after a move or two, so the
 // list is never sorted in full.
 inline void pick_best(Move_Vector& moves, Sort_Key* keys, int i) {
-    // Where the highest key lies is anybody's guess, so the scan keeps it without a branch.
     int best = i;
     Sort_Key top = keys[i];
-    for (int j = i + 1; j < moves.count; j++) {
-        const Sort_Key k = keys[j];
-        const uint64_t higher = uint64_t(0) - uint64_t(k > top);  // all ones when k is higher
-        top ^= (top ^ k) & higher;
-        best ^= (best ^ j) & int(higher);
-    }
+    for (int j = i + 1; j < moves.count; j++) keep_higher(top, best, keys[j], j);
     std::swap(keys[i], keys[best]);
     std::swap(moves.moves[i], moves.moves[best]);
 }
