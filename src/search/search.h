@@ -49,16 +49,18 @@ struct TT_Entry {
 };
 static_assert(std::is_trivially_copyable_v<TT_Entry>);
 
-// One slot as it lies in the table. Search threads read and write slots without a lock, one
-// word at a time, so a slot may hold words of two different writes. The first word is the
-// key XOR a digest of the other two: a torn slot reads back under a key that is nobody's,
-// which is a miss. All zeros is an empty slot.
-struct TT_Slot {
-    uint64_t check;  // key ^ digest(data, info)
-    uint64_t data;   // move, score
-    uint64_t info;   // depth, type
+// One slot as it lies in the table: 16 bytes, so that no slot crosses a cache line. Search
+// threads read and write slots without a lock, one word at a time, so a slot may hold words
+// of two different writes. The first word is the key XOR a digest of the other: a torn slot
+// reads back under a key that is nobody's, which is a miss. All zeros is an empty slot.
+struct alignas(16) TT_Slot {
+    uint64_t check;  // key ^ digest(data)
+    uint64_t data;   // the move's 27 bits, type (2), depth (8), score (27, signed)
 };
-static_assert(sizeof(TT_Slot) == 24 && std::is_trivially_copyable_v<TT_Slot>);
+static_assert(sizeof(TT_Slot) == 16 && std::is_trivially_copyable_v<TT_Slot>);
+// The table's size in slots has always been worked out at 24 bytes a slot; it still is, so
+// that a Hash size gives the same slots, and the same searches, as it always has.
+inline constexpr uint64_t TT_SLOT_BUDGET = 24;
 
 // The slot's words read and written one by one, each whole; the caller checks the key.
 TT_Entry tt_load(const TT_Slot& slot);
@@ -321,13 +323,8 @@ class Search_Worker {
         tt_size = size;
     }
     TT_Slot& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
-    // Starts the fetch of b's slot. A slot of 24 bytes lies across two cache lines one time in
-    // four; both are asked for, or the probe would wait on the second.
-    void tt_prefetch(const Board& b) {
-        const char* slot = reinterpret_cast<const char*>(&tt_slot(b));
-        __builtin_prefetch(slot);
-        __builtin_prefetch(slot + sizeof(TT_Slot) - 1);
-    }
+    // Starts the fetch of b's slot.
+    void tt_prefetch(const Board& b) { __builtin_prefetch(&tt_slot(b)); }
     // Whether the slot holds b, its entry then in e; counts a hit or a miss.
     bool tt_probe(const Board& b, TT_Entry& e);
     Move tt_best_move(const Board& b);
@@ -457,7 +454,7 @@ inline constexpr uint64_t HELPER_CHECK_INTERVAL = 1024;
 void keep_legal(const Board& b, Move_Vector& pv);
 
 // The table's slots for a size in megabytes (1 to MAX_HASH_MB): the largest power of two
-// of slots that fits.
+// of slots that fits at TT_SLOT_BUDGET bytes a slot.
 inline constexpr int MAX_HASH_MB = 2048;
 uint64_t tt_slots_for_megabytes(uint64_t mb);
 
@@ -515,13 +512,8 @@ class Search_Engine {
 
     // Transposition table: owned here, searched by the workers.
     TT_Slot& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
-    // Starts the fetch of b's slot. A slot of 24 bytes lies across two cache lines one time in
-    // four; both are asked for, or the probe would wait on the second.
-    void tt_prefetch(const Board& b) {
-        const char* slot = reinterpret_cast<const char*>(&tt_slot(b));
-        __builtin_prefetch(slot);
-        __builtin_prefetch(slot + sizeof(TT_Slot) - 1);
-    }
+    // Starts the fetch of b's slot.
+    void tt_prefetch(const Board& b) { __builtin_prefetch(&tt_slot(b)); }
     // What b's slot holds, whoever wrote it, and a write of it (for tests and tools).
     TT_Entry tt_entry(const Board& b) const { return tt_load(tt[b.hash & (tt_size - 1)]); }
     void tt_write(const Board& b, const TT_Entry& e) { tt_save(tt_slot(b), e); }

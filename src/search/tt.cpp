@@ -28,32 +28,39 @@ namespace {
 uint64_t load_word(const uint64_t& w) { return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(w)).load(std::memory_order_relaxed); }
 void store_word(uint64_t& w, uint64_t v) { std::atomic_ref<uint64_t>(w).store(v, std::memory_order_relaxed); }
 
-// The info word enters the digest multiplied by an odd constant, so that a change in either
-// word changes the key read back.
-uint64_t digest(uint64_t data, uint64_t info) { return data ^ (info * 0x9E3779B97F4A7C15ull); }
+// The data word enters the key multiplied by an odd constant, so that any change in it
+// changes the key read back.
+uint64_t digest(uint64_t data) { return data * 0x9E3779B97F4A7C15ull; }
+
+// The data word's fields, from its low bits: the move (its 27 bits of content), the type, the
+// depth, and the score in the 27 bits left, which hold every score a search can reach: mates
+// within 20,256, bounds within 30,000, and no evaluation near 2^26.
+constexpr uint32_t MOVE_BITS = 0x07FFFFFF;
+constexpr int TYPE_SHIFT = 27, DEPTH_SHIFT = 29, SCORE_SHIFT = 37;
+constexpr Score SCORE_LIMIT = Score(1) << 26;
 
 }  // namespace
 
 TT_Entry tt_load(const TT_Slot& slot) {
-    const uint64_t check = load_word(slot.check), data = load_word(slot.data), info = load_word(slot.info);
+    const uint64_t check = load_word(slot.check), data = load_word(slot.data);
     TT_Entry e;
-    e.key = check ^ digest(data, info);
-    const uint32_t move = uint32_t(data);
+    e.key = check ^ digest(data);
+    const uint32_t move = uint32_t(data) & MOVE_BITS;
     std::memcpy(&e.move, &move, sizeof move);
-    e.score = Score(int32_t(uint32_t(data >> 32)));
-    e.depth = int8_t(uint8_t(info));
-    e.type = uint8_t(info >> 8);
+    e.type = uint8_t((data >> TYPE_SHIFT) & 3);
+    e.depth = int8_t(uint8_t(data >> DEPTH_SHIFT));
+    e.score = Score(int64_t(data) >> SCORE_SHIFT);  // arithmetic: the sign comes back
     return e;
 }
 
 void tt_save(TT_Slot& slot, const TT_Entry& e) {
+    assert(e.score > -SCORE_LIMIT && e.score < SCORE_LIMIT && e.type <= TT_EXACT);
     uint32_t move;
     std::memcpy(&move, &e.move, sizeof move);
-    const uint64_t data = uint64_t(move) | uint64_t(uint32_t(e.score)) << 32;
-    const uint64_t info = uint64_t(uint8_t(e.depth)) | uint64_t(e.type) << 8;
+    const uint64_t data = uint64_t(move & MOVE_BITS) | uint64_t(e.type & 3) << TYPE_SHIFT |
+                          uint64_t(uint8_t(e.depth)) << DEPTH_SHIFT | uint64_t(int64_t(e.score)) << SCORE_SHIFT;
     store_word(slot.data, data);
-    store_word(slot.info, info);
-    store_word(slot.check, e.key ^ digest(data, info));
+    store_word(slot.check, e.key ^ digest(data));
 }
 
 bool Search_Worker::tt_probe(const Board& b, TT_Entry& e) {
@@ -111,6 +118,6 @@ void Search_Engine::tt_clear() { std::memset(static_cast<void*>(tt), 0, tt_size 
 
 uint64_t tt_slots_for_megabytes(uint64_t mb) {
     uint64_t slots = 1;
-    while (slots * 2 * sizeof(TT_Slot) <= mb << 20) slots *= 2;
+    while (slots * 2 * TT_SLOT_BUDGET <= mb << 20) slots *= 2;
     return slots;
 }

@@ -150,10 +150,10 @@ bool has_legal_move(const Board& b)
 
 // --- options ---------------------------------------------------------------------------------
 
-// The table's default size, in whole megabytes.
+// The table's default size, in whole megabytes, as the sizes are reckoned (TT_SLOT_BUDGET).
 int default_hash_mb()
 {
-    return int((uint64_t(1) << 20) * sizeof(TT_Slot) >> 20);
+    return int((uint64_t(1) << 20) * TT_SLOT_BUDGET >> 20);
 }
 
 std::string declare_hash()
@@ -175,7 +175,8 @@ std::string read_spin(const char* name, const std::string& value, long long min,
     return "";
 }
 
-// The table takes the largest power of two of slots that fits in the megabytes asked for.
+// The table takes the largest power of two of slots that fits in the megabytes asked for, at
+// 24 bytes a slot.
 std::string set_hash(const std::string& value)
 {
     long long mb;

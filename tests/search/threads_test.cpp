@@ -160,9 +160,8 @@ TEST(Threads, ATornSlotReadsAsAMiss) {
     EXPECT_EQ(back.type, TT_UPPER);
 
     const TT_Slot torn[] = {
-        {first.check, second.data, second.info},
-        {second.check, first.data, second.info},
-        {second.check, second.data, first.info},
+        {first.check, second.data},
+        {second.check, first.data},
     };
     for (const TT_Slot& t : torn) {
         engine->tt_slot(b) = t;
