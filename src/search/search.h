@@ -512,8 +512,6 @@ class Search_Engine {
 
     // Transposition table: owned here, searched by the workers.
     TT_Slot& tt_slot(const Board& b) { return tt[b.hash & (tt_size - 1)]; }
-    // Starts the fetch of b's slot.
-    void tt_prefetch(const Board& b) { __builtin_prefetch(&tt_slot(b)); }
     // What b's slot holds, whoever wrote it, and a write of it (for tests and tools).
     TT_Entry tt_entry(const Board& b) const { return tt_load(tt[b.hash & (tt_size - 1)]); }
     void tt_write(const Board& b, const TT_Entry& e) { tt_save(tt_slot(b), e); }
