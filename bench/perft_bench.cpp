@@ -31,8 +31,9 @@ void run_perft(benchmark::State& state, const char* fen, uint64_t expected) {
         if (fastest == 0 || seconds < fastest) fastest = seconds;
         leaves += n;
         if (n != expected) {
-            state.SkipWithError(("perft " + std::to_string(depth) + " counted " + std::to_string(n) +
-                                 ", not " + std::to_string(expected)).c_str());
+            state.SkipWithError(("perft " + std::to_string(depth) + " counted " + std::to_string(n) + ", not " +
+                                 std::to_string(expected))
+                                    .c_str());
             break;
         }
     }
@@ -41,9 +42,7 @@ void run_perft(benchmark::State& state, const char* fen, uint64_t expected) {
 }
 
 // Published counts by depth.
-void BM_PerftStart(benchmark::State& state) {
-    run_perft(state, START_FEN, state.range(0) == 6 ? 119060324 : 4865609);
-}
+void BM_PerftStart(benchmark::State& state) { run_perft(state, START_FEN, state.range(0) == 6 ? 119060324 : 4865609); }
 void BM_PerftKiwipete(benchmark::State& state) {
     run_perft(state, KIWIPETE, state.range(0) == 5 ? 193690690 : 4085603);
 }

@@ -7,7 +7,6 @@ namespace board_detail {
 inline constexpr Coord A1 = 0, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7;
 inline constexpr Coord A8 = 56, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
 
-
 // Flips m on the board of kind k. Each of the six boards takes m or nothing, chosen by a mask:
 // a switch on the kind compiles to an indirect jump, which the processor mispredicts on a
 // good share of moves, and a table of member pointers hides from the compiler which field
@@ -83,12 +82,13 @@ inline void set_ep_square(Board& b, Coord sq) {
     b.en_passant = sq;
 }
 
-
 // The rights lost when a rook leaves or is taken on a square, as bits 0..3 of the rights.
+// clang-format off
 inline constexpr uint8_t corner_rights[64] = {1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                        0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 8};
+// clang-format on
 
 // Clears the rights named by the bits of lost, each key leaving the hash only if it was in.
 inline void drop_rights(Board& b, unsigned lost) {
@@ -144,12 +144,12 @@ inline bool king_attacked_after(const Board& b, Color mover, Kind kind, Coord fr
     if (!king) return false;
     return attacked_by(b, lowest_square(king), mover, them & ~(to_bit | victim), [&] {
         // from and the victim's square empty, to is filled, in each layout
-        auto after = [&](bitboard occupied, const bitboard (&masks)[64]) {
+        auto after = [&](bitboard occupied, const bitboard(&masks)[64]) {
             if (victim) occupied ^= masks[lowest_square(victim)];
             return (occupied ^ masks[from]) | masks[to];
         };
-        return Occupancies{after(b.occupied, masks_0), after(b.occupied_45, masks_45),
-                           after(b.occupied_90, masks_90), after(b.occupied_135, masks_135)};
+        return Occupancies{after(b.occupied, masks_0), after(b.occupied_45, masks_45), after(b.occupied_90, masks_90),
+                           after(b.occupied_135, masks_135)};
     });
 }
 
@@ -168,8 +168,7 @@ inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Co
     // a move read from text may call itself castling on a board that does not fit it:
     // touch only the pieces that are really there and squares that are really free
     bitboard landing = masks_0[king_to] | masks_0[rook_to];
-    if ((own & b.kings & masks_0[king_from]) && (own & b.rooks & masks_0[rook_from]) &&
-        !(b.occupied & landing)) {
+    if ((own & b.kings & masks_0[king_from]) && (own & b.rooks & masks_0[rook_from]) && !(b.occupied & landing)) {
         move_piece(b, KING, mover, king_from, king_to);
         move_piece(b, ROOK, mover, rook_from, rook_to);
     } else {
@@ -183,15 +182,18 @@ inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Co
     b.pawn_hash ^= side_key;
     b.to_move = other;
     if (king_from == E1) {
-        if (king_to == G1) b.white_castled_kingside = 1;
-        else b.white_castled_queenside = 1;
+        if (king_to == G1)
+            b.white_castled_kingside = 1;
+        else
+            b.white_castled_queenside = 1;
     } else {
-        if (king_to == G8) b.black_castled_kingside = 1;
-        else b.black_castled_queenside = 1;
+        if (king_to == G8)
+            b.black_castled_kingside = 1;
+        else
+            b.black_castled_queenside = 1;
     }
     return legal;
 }
-
 
 }  // namespace board_detail
 
@@ -216,9 +218,12 @@ template <Apply_Scope S>
             // the victim stands behind the en-passant square; a position read from text may
             // name a square with no enemy pawn there, and then nothing is taken
             int victim = mover == WHITE ? en_passant - 8 : en_passant + 8;
-            if (en_passant && victim >= 0 && victim < 64 && (pawns & (other == WHITE ? white : black) & masks_0[victim])) {
-                if constexpr (all) remove_piece(*this, PAWN, other, Coord(victim));
-                else victim_bit = masks_0[victim];
+            if (en_passant && victim >= 0 && victim < 64 &&
+                (pawns & (other == WHITE ? white : black) & masks_0[victim])) {
+                if constexpr (all)
+                    remove_piece(*this, PAWN, other, Coord(victim));
+                else
+                    victim_bit = masks_0[victim];
             }
         }
         if (mover == WHITE ? (from >> 3 == 1 && to >> 3 == 3) : (from >> 3 == 6 && to >> 3 == 4))

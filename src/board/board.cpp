@@ -15,16 +15,14 @@ Board::Board() {
     black_can_castle_queenside = 1;
     black_can_castle_kingside = 1;
     pawn_hash = side_key;
-    hash = side_key ^ castle_keys[0] ^ castle_keys[1] ^ castle_keys[2] ^ castle_keys[3] ^
-           en_passant_keys[0];
+    hash = side_key ^ castle_keys[0] ^ castle_keys[1] ^ castle_keys[2] ^ castle_keys[3] ^ en_passant_keys[0];
 }
 
 Board Board::start_position() { return from_fen(START_FEN, false); }
 
 uint8_t Board::flags() const {
-    return uint8_t(white_castled_kingside | white_castled_queenside << 1 |
-                   white_can_castle_queenside << 2 | white_can_castle_kingside << 3 |
-                   black_castled_kingside << 4 | black_castled_queenside << 5 |
+    return uint8_t(white_castled_kingside | white_castled_queenside << 1 | white_can_castle_queenside << 2 |
+                   white_can_castle_kingside << 3 | black_castled_kingside << 4 | black_castled_queenside << 5 |
                    black_can_castle_queenside << 6 | black_can_castle_kingside << 7);
 }
 
@@ -72,11 +70,23 @@ void Board::set_color(Color c) {
 void Board::set_castle_right(int i, bool on) {
     bool was;
     switch (i) {
-        case 0: was = white_can_castle_queenside; white_can_castle_queenside = on; break;
-        case 1: was = white_can_castle_kingside; white_can_castle_kingside = on; break;
-        case 2: was = black_can_castle_queenside; black_can_castle_queenside = on; break;
-        case 3: was = black_can_castle_kingside; black_can_castle_kingside = on; break;
-        default: return;
+    case 0:
+        was = white_can_castle_queenside;
+        white_can_castle_queenside = on;
+        break;
+    case 1:
+        was = white_can_castle_kingside;
+        white_can_castle_kingside = on;
+        break;
+    case 2:
+        was = black_can_castle_queenside;
+        black_can_castle_queenside = on;
+        break;
+    case 3:
+        was = black_can_castle_kingside;
+        black_can_castle_kingside = on;
+        break;
+    default: return;
     }
     if (was != on) hash ^= castle_keys[i];
 }

@@ -50,9 +50,7 @@ struct Move {
     Kind get_promote() const { return Kind(promote); }
 
     // Moves are the same move when they go from and to the same squares with the same promotion.
-    bool operator==(const Move& o) const {
-        return from == o.from && to == o.to && promote == o.promote;
-    }
+    bool operator==(const Move& o) const { return from == o.from && to == o.to && promote == o.promote; }
     bool operator!=(const Move& o) const { return !(*this == o); }
 };
 static_assert(sizeof(Move) == 4, "Move packs into 32 bits");
@@ -257,13 +255,13 @@ struct Board {
     }
     bitboard& kind_to_board(Kind k) {
         switch (k) {
-            case PAWN: return pawns;
-            case ROOK: return rooks;
-            case KNIGHT: return knights;
-            case BISHOP: return bishops;
-            case QUEEN: return queens;
-            case KING: return kings;
-            default: assert(0); return kings;
+        case PAWN: return pawns;
+        case ROOK: return rooks;
+        case KNIGHT: return knights;
+        case BISHOP: return bishops;
+        case QUEEN: return queens;
+        case KING: return kings;
+        default: assert(0); return kings;
         }
     }
     bitboard kind_to_board(Kind k) const { return const_cast<Board*>(this)->kind_to_board(k); }
@@ -299,9 +297,7 @@ struct Board {
     bitboard diag_45_attacks_from(Coord s) const { return diag_45_attacks_on(s, occupied_45); }
     bitboard diag_135_attacks_from(Coord s) const { return diag_135_attacks_on(s, occupied_135); }
     bitboard rook_attacks_from(Coord s) const { return rank_attacks_from(s) | file_attacks_from(s); }
-    bitboard bishop_attacks_from(Coord s) const {
-        return diag_45_attacks_from(s) | diag_135_attacks_from(s);
-    }
+    bitboard bishop_attacks_from(Coord s) const { return diag_45_attacks_from(s) | diag_135_attacks_from(s); }
     bitboard queen_attacks_from(Coord s) const { return rook_attacks_from(s) | bishop_attacks_from(s); }
 
   private:
@@ -311,7 +307,6 @@ struct Board {
     }
 
   public:
-
     // FEN and display text (notation/fen.cpp)
     static Board from_fen(const string_vector& fields, bool position_only);
     static Board from_fen(const std::string& text, bool position_only);

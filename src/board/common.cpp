@@ -10,26 +10,32 @@ static_assert(sizeof(Move) == 4);
 
 char to_char(Kind k) {
     switch (k) {
-        case PAWN: return 'P';
-        case ROOK: return 'R';
-        case KNIGHT: return 'N';
-        case BISHOP: return 'B';
-        case QUEEN: return 'Q';
-        case KING: return 'K';
-        case NULL_KIND: return '?';
+    case PAWN: return 'P';
+    case ROOK: return 'R';
+    case KNIGHT: return 'N';
+    case BISHOP: return 'B';
+    case QUEEN: return 'Q';
+    case KING: return 'K';
+    case NULL_KIND: return '?';
     }
     throw std::string("Failure in to_char");
 }
 
 Kind to_kind(char c) {
     switch (c) {
-        case 'p': case 'P': return PAWN;
-        case 'r': case 'R': return ROOK;
-        case 'n': case 'N': return KNIGHT;
-        case 'b': case 'B': return BISHOP;
-        case 'q': case 'Q': return QUEEN;
-        case 'k': case 'K': return KING;
-        default: throw std::string("Failure in to_kind");
+    case 'p':
+    case 'P': return PAWN;
+    case 'r':
+    case 'R': return ROOK;
+    case 'n':
+    case 'N': return KNIGHT;
+    case 'b':
+    case 'B': return BISHOP;
+    case 'q':
+    case 'Q': return QUEEN;
+    case 'k':
+    case 'K': return KING;
+    default: throw std::string("Failure in to_kind");
     }
 }
 
@@ -45,21 +51,21 @@ long atoi(char c) {
 
 std::ostream& operator<<(std::ostream& os, Color c) {
     switch (c) {
-        case WHITE: return os << "WHITE";
-        case BLACK: return os << "BLACK";
-        default: throw std::string("Failure in operator<< (Color c)");
+    case WHITE: return os << "WHITE";
+    case BLACK: return os << "BLACK";
+    default: throw std::string("Failure in operator<< (Color c)");
     }
 }
 
 std::ostream& operator<<(std::ostream& os, Kind k) {
     switch (k) {
-        case PAWN: return os << "PAWN";
-        case ROOK: return os << "ROOK";
-        case KNIGHT: return os << "KNIGHT";
-        case BISHOP: return os << "BISHOP";
-        case QUEEN: return os << "QUEEN";
-        case KING: return os << "KING";
-        case NULL_KIND: return os << "NULL_KIND";
+    case PAWN: return os << "PAWN";
+    case ROOK: return os << "ROOK";
+    case KNIGHT: return os << "KNIGHT";
+    case BISHOP: return os << "BISHOP";
+    case QUEEN: return os << "QUEEN";
+    case KING: return os << "KING";
+    case NULL_KIND: return os << "NULL_KIND";
     }
     throw std::string("Failure in operator<< (Kind k)");
 }

@@ -39,8 +39,8 @@ inline Kind kind_on(const Board& b, Coord s) {
 // A move as its 32-bit word: the generator builds each move with a few shifts and ors from a
 // word fixed per piece, instead of setting the bitfields one by one. The layout is the
 // compiler's; the checks below hold it to make_move's, fields with no value included.
-constexpr uint32_t move_word(Coord from, Coord to, Color c, Kind k, Kind capture = NULL_KIND,
-                             Kind promote = NULL_KIND, bool en_passant = false) {
+constexpr uint32_t move_word(Coord from, Coord to, Color c, Kind k, Kind capture = NULL_KIND, Kind promote = NULL_KIND,
+                             bool en_passant = false) {
     return uint32_t(from) | uint32_t(to) << 6 | (uint32_t(c) & 3) << 12 | (uint32_t(k) & 15) << 14 |
            (uint32_t(capture) & 15) << 18 | (uint32_t(promote) & 15) << 22 | uint32_t(en_passant) << 26;
 }

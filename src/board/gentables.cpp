@@ -58,9 +58,12 @@ Byte_Table per_bit_list(int which) {
     for (int d = 0; d < 15; d++) {
         int start = bit;
         for (int p = 0; p < diag_length(d); p++, bit++) {
-            if (which == 0) list[bit] = byte(start);
-            else if (which == 1) list[bit] = byte(p);
-            else list[bit] = byte(diag_length(d));
+            if (which == 0)
+                list[bit] = byte(start);
+            else if (which == 1)
+                list[bit] = byte(p);
+            else
+                list[bit] = byte(diag_length(d));
         }
     }
     return list;
@@ -149,10 +152,8 @@ void init_tables() {
     copy_table(diag_widths_135, init_diag_widths_135());
 
     // 4. leapers, and the pawn captures the generators and attack tests share
-    static const int knight_offsets[8][2] = {{2, 1}, {1, 2}, {-1, 2}, {-2, 1},
-                                             {-2, -1}, {-1, -2}, {1, -2}, {2, -1}};
-    static const int king_offsets[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1},
-                                           {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    static const int knight_offsets[8][2] = {{2, 1}, {1, 2}, {-1, 2}, {-2, 1}, {-2, -1}, {-1, -2}, {1, -2}, {2, -1}};
+    static const int king_offsets[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     static const int white_pawn_offsets[2][2] = {{-1, 1}, {1, 1}};
     static const int black_pawn_offsets[2][2] = {{-1, -1}, {1, -1}};
     for (int s = 0; s < 64; s++) {
@@ -195,8 +196,8 @@ void init_tables() {
         for (int k = 0; k < 6; k++)
             for (int s = 0; s < 64; s++) {
                 int i = c == WHITE ? s ^ 56 : s;
-                piece_squares[c][k][s] = {get_zobrist_piece_key(Color(c), Kind(k), Coord(s)),
-                                          opening_psq_table[k][i], endgame_psq_table[k][i]};
+                piece_squares[c][k][s] = {get_zobrist_piece_key(Color(c), Kind(k), Coord(s)), opening_psq_table[k][i],
+                                          endgame_psq_table[k][i]};
             }
 
     // 7. pawn-structure masks

@@ -24,8 +24,7 @@ std::string count_fault(const Board& b, Color c) {
     const int pawns = popcount(b.pawns & own);
     const int extra = std::max(0, popcount(b.queens & own) - 1) + std::max(0, popcount(b.rooks & own) - 2) +
                       std::max(0, popcount(b.bishops & own) - 2) + std::max(0, popcount(b.knights & own) - 2);
-    if (pawns + extra > 8)
-        return std::string(name(c)) + " has more pieces than promotions of its pawns could give";
+    if (pawns + extra > 8) return std::string(name(c)) + " has more pieces than promotions of its pawns could give";
     return "";
 }
 
@@ -43,8 +42,8 @@ std::string castling_fault(const Board& b) {
     };
     for (const auto& r : rights)
         if (r.right && !(holds(b, KING, r.c, r.king) && holds(b, ROOK, r.c, r.rook)))
-            return std::string("castling right ") + r.letter + " without the king on " +
-                   coord_to_string(r.king) + " and the rook on " + coord_to_string(r.rook);
+            return std::string("castling right ") + r.letter + " without the king on " + coord_to_string(r.king) +
+                   " and the rook on " + coord_to_string(r.rook);
     return "";
 }
 
@@ -60,11 +59,11 @@ std::string en_passant_fault(const Board& b) {
         return "en-passant square " + square + " is not on the " + (mover == WHITE ? "third" : "sixth") +
                " rank, with " + name(b.to_move) + " to move";
     if (!holds(b, PAWN, mover, Coord(s + step)))
-        return "en-passant square " + square + " without a " + (mover == WHITE ? "white" : "black") +
-               " pawn on " + coord_to_string(Coord(s + step)) + " that could just have moved two squares";
+        return "en-passant square " + square + " without a " + (mover == WHITE ? "white" : "black") + " pawn on " +
+               coord_to_string(Coord(s + step)) + " that could just have moved two squares";
     if (b.occupied & (masks_0[s] | masks_0[s - step]))
-        return "en-passant square " + square + " with " + coord_to_string(Coord(s - step)) + " or " +
-               square + " occupied";
+        return "en-passant square " + square + " with " + coord_to_string(Coord(s - step)) + " or " + square +
+               " occupied";
     return "";
 }
 

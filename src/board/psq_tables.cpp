@@ -4,6 +4,7 @@
 // not mirrored.
 #include "board/board.h"
 
+// clang-format off
 const int opening_psq_table[6][64] = {
     // PAWN
     {
@@ -72,7 +73,9 @@ const int opening_psq_table[6][64] = {
           0,  20,  40, -20,   0, -20,  40,  20,
     },
 };
+// clang-format on
 
+// clang-format off
 const int endgame_psq_table[6][64] = {
     // PAWN
     {
@@ -141,3 +144,4 @@ const int endgame_psq_table[6][64] = {
           0,  10,  20,  30,  30,  20,  10,   0,
     },
 };
+// clang-format on

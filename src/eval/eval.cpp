@@ -142,14 +142,8 @@ struct Trap {
     int score;
 };
 constexpr Trap traps[2][4] = {
-    {{sq(0, 6), sq(1, 5), -150},
-     {sq(7, 6), sq(6, 5), -150},
-     {sq(0, 5), sq(1, 4), -75},
-     {sq(7, 5), sq(6, 4), -75}},
-    {{sq(0, 1), sq(1, 2), -150},
-     {sq(7, 1), sq(6, 2), -150},
-     {sq(0, 2), sq(1, 3), -75},
-     {sq(7, 2), sq(6, 3), -75}},
+    {{sq(0, 6), sq(1, 5), -150}, {sq(7, 6), sq(6, 5), -150}, {sq(0, 5), sq(1, 4), -75}, {sq(7, 5), sq(6, 4), -75}},
+    {{sq(0, 1), sq(1, 2), -150}, {sq(7, 1), sq(6, 2), -150}, {sq(0, 2), sq(1, 3), -75}, {sq(7, 2), sq(6, 3), -75}},
 };
 // The squares where a bishop of each colour can be trapped: most positions have none there.
 constexpr bitboard trap_squares[2] = {sq(0, 6) | sq(7, 6) | sq(0, 5) | sq(7, 5),
@@ -204,9 +198,7 @@ int Eval::bishops(Color c) const {
     return bishops_of(b, c, b.bishops & b.color_to_board(c), b.pawns & b.color_to_board(invert(c)));
 }
 
-int Eval::rook_bonus(Color c) const {
-    return 5 * popcount(b.rooks & b.color_to_board(c) & rook_files);
-}
+int Eval::rook_bonus(Color c) const { return 5 * popcount(b.rooks & b.color_to_board(c) & rook_files); }
 
 int Eval::piece_square() const {
     int total = b.material[WHITE] + b.material[BLACK];

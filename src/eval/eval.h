@@ -95,7 +95,7 @@ class Eval {
     Score pawn_score_missed(Pawn_Hash_Entry& e) const;  // computes and stores the entry
 
     const Board& b;
-    Score alpha, beta;  // the caller's window: kept, not consulted
+    Score alpha, beta;        // the caller's window: kept, not consulted
     bitboard rook_files = 0;  // the files where White has a pawn or Black has none
     int pawn_count[2] = {};
     int major_count[2] = {};

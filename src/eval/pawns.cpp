@@ -89,8 +89,8 @@ int Eval::pawn_structure(Color c) const {
     const bitboard weak = own & ~phalanx & front_empty & leading & front_attacked;
     const bitboard connected = phalanx | (~weak & (defended | (front_empty & leading)));
 
-    int bonus = by_rank(passed & connected, passed_connected_bonus[c]) +
-                by_rank(passed & ~connected, passed_bonus[c]) + by_rank(connected & ~passed, connected_bonus[c]);
+    int bonus = by_rank(passed & connected, passed_connected_bonus[c]) + by_rank(passed & ~connected, passed_bonus[c]) +
+                by_rank(connected & ~passed, connected_bonus[c]);
     // Backward, isolated or doubled: one penalty however many apply.
     return bonus - weak_pawn_penalty * popcount(weak | isolated | doubled);
 }

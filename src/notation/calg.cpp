@@ -15,8 +15,13 @@ int read_square(const std::string& text, size_t i) {
 
 bool is_piece_letter(char c) {
     switch (tolower((unsigned char)c)) {
-        case 'p': case 'r': case 'n': case 'b': case 'q': case 'k': return true;
-        default: return false;
+    case 'p':
+    case 'r':
+    case 'n':
+    case 'b':
+    case 'q':
+    case 'k': return true;
+    default: return false;
     }
 }
 

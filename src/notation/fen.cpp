@@ -39,8 +39,8 @@ char piece_letter(const Board& b, Coord s) {
 // The fields after the placement: side, castling, en passant and the two counters.
 std::string state_fields(const Board& b) {
     return std::string(b.to_move == WHITE ? "w" : "b") + " " + castling_field(b) + " " +
-           (b.en_passant ? coord_to_string(b.en_passant) : "-") + " " +
-           std::to_string(b.half_move_clock) + " " + std::to_string(b.full_move_number);
+           (b.en_passant ? coord_to_string(b.en_passant) : "-") + " " + std::to_string(b.half_move_clock) + " " +
+           std::to_string(b.full_move_number);
 }
 
 bool is_counter(const std::string& field) {
@@ -84,8 +84,7 @@ std::string fen_form_fault(string_vector& f) {
         return "en-passant field " + ep + " is not - or a square of the third or sixth rank";
     if (f.size() < 5) f.push_back("0");
     if (f.size() < 6) f.push_back("1");
-    if (!is_counter(f[4]) || !is_counter(f[5]))
-        return "move counters " + f[4] + " " + f[5] + " are not whole numbers";
+    if (!is_counter(f[4]) || !is_counter(f[5])) return "move counters " + f[4] + " " + f[5] + " are not whole numbers";
     return "";
 }
 
@@ -102,16 +101,14 @@ Board Board::from_fen(const string_vector& fields, bool position_only) {
         }
         if (isalpha(u)) {
             Kind k = to_kind(c);
-            if (file > 7)
-                throw "Bad FEN: rank " + std::to_string(row + 1) + " has more than eight squares";
+            if (file > 7) throw "Bad FEN: rank " + std::to_string(row + 1) + " has more than eight squares";
             Coord s = Coord(row * 8 + file);
             if (b.occupied & masks_0[s]) throw "Bad FEN: square " + coord_to_string(s) + " is given twice";
             b.set_piece(k, isupper(u) ? WHITE : BLACK, row, file);
             file++;
         } else if (isdigit(u)) {
             file += int(atoi(c));
-            if (file > 8)
-                throw "Bad FEN: rank " + std::to_string(row + 1) + " has more than eight squares";
+            if (file > 8) throw "Bad FEN: rank " + std::to_string(row + 1) + " has more than eight squares";
         } else if (c == '/') {
             if (row >= 0) row--;
             file = 0;
@@ -124,10 +121,14 @@ Board Board::from_fen(const string_vector& fields, bool position_only) {
     if (fields.size() < 3) return b;
 
     for (char c : fields[2]) {
-        if (c == 'K') b.set_castle_right(1, true);
-        else if (c == 'Q') b.set_castle_right(0, true);
-        else if (c == 'k') b.set_castle_right(3, true);
-        else if (c == 'q') b.set_castle_right(2, true);
+        if (c == 'K')
+            b.set_castle_right(1, true);
+        else if (c == 'Q')
+            b.set_castle_right(0, true);
+        else if (c == 'k')
+            b.set_castle_right(3, true);
+        else if (c == 'q')
+            b.set_castle_right(2, true);
     }
 
     if (fields.size() >= 4 && !fields[3].empty() && fields[3][0] != '-') {
@@ -145,9 +146,7 @@ Board Board::from_fen(const string_vector& fields, bool position_only) {
     return b;
 }
 
-Board Board::from_fen(const std::string& text, bool position_only) {
-    return from_fen(tokenize(text), position_only);
-}
+Board Board::from_fen(const std::string& text, bool position_only) { return from_fen(tokenize(text), position_only); }
 
 std::string Board::to_fen() const {
     std::string s;

@@ -9,9 +9,7 @@ namespace {
 
 constexpr int NO_PUSHBACK = EOF - 1;
 
-bool is_white_space(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_white_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -205,8 +203,7 @@ void PGN_Reader::read_moves(PGN_Game& game) {
         if (token.empty() || is_evaluation_symbol(token)) continue;
 
         Move m = board.from_san(token);
-        if (!castle_allowed(board, m) || !board.apply(m))
-            throw std::string("Got bad move: ") + token;
+        if (!castle_allowed(board, m) || !board.apply(m)) throw std::string("Got bad move: ") + token;
         game.moves.push_back(m);
     }
 

@@ -26,10 +26,8 @@ std::string Board::to_san(const Move& m) const {
 
     const Color c = m.get_color();
     if (m.kind == KING) {
-        if ((c == WHITE && m.from == 4 && m.to == 2) || (c == BLACK && m.from == 60 && m.to == 58))
-            return "O-O-O";
-        if ((c == WHITE && m.from == 4 && m.to == 6) || (c == BLACK && m.from == 60 && m.to == 62))
-            return "O-O";
+        if ((c == WHITE && m.from == 4 && m.to == 2) || (c == BLACK && m.from == 60 && m.to == 58)) return "O-O-O";
+        if ((c == WHITE && m.from == 4 && m.to == 6) || (c == BLACK && m.from == 60 && m.to == 62)) return "O-O";
     }
 
     std::string san;
@@ -85,10 +83,8 @@ Move Board::from_san(const std::string& text) const {
         const Coord rook_square = Coord(long_castle ? home - 4 : home + 3);
         const bitboard own = color_to_board(to_move);
         bitboard between = 0;
-        for (int s = std::min(home, rook_square) + 1; s < std::max(home, rook_square); s++)
-            between |= masks_0[s];
-        if (!(own & kings & masks_0[home]) || !(own & rooks & masks_0[rook_square]) ||
-            (occupied & between))
+        for (int s = std::min(home, rook_square) + 1; s < std::max(home, rook_square); s++) between |= masks_0[s];
+        if (!(own & kings & masks_0[home]) || !(own & rooks & masks_0[rook_square]) || (occupied & between))
             san_parse_error(text);
         return make_move(home, to, to_move, KING);
     }

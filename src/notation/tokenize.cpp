@@ -8,8 +8,7 @@ string_vector tokenize(const std::string& line) {
     for (char c : line) {
         if (c == '"') {
             quoted = !quoted;
-        } else if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-                               c == '\r' || c == ';')) {
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ';')) {
             if (!word.empty()) words.push_back(word);
             word.clear();
         } else {

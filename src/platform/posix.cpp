@@ -1,31 +1,28 @@
 // The POSIX forms of the operating-system services.
 #include "platform/platform.h"
 
-#include <csignal>
-#include <cstdio>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
 
-int64_t now_ms()
-{
+int64_t now_ms() {
     timeval tv;
     gettimeofday(&tv, nullptr);
     return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
 }
 
 // User time only: perft is timed by the work it does, not by what the system did for it.
-int64_t cpu_time_ms()
-{
+int64_t cpu_time_ms() {
     rusage ru;
     getrusage(RUSAGE_SELF, &ru);
     return int64_t(ru.ru_utime.tv_sec) * 1000 + ru.ru_utime.tv_usec / 1000;
 }
 
-bool input_pending(int fd, bool /*xboard*/)
-{
+bool input_pending(int fd, bool /*xboard*/) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
@@ -34,31 +31,23 @@ bool input_pending(int fd, bool /*xboard*/)
     return select(fd + 1, &readable, nullptr, nullptr, &zero) != 0;
 }
 
-bool wait_for_input(int fd, bool /*xboard*/, int ms)
-{
+bool wait_for_input(int fd, bool /*xboard*/, int ms) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
-    if (ms < 0)
-        ms = 0;
+    if (ms < 0) ms = 0;
     timeval limit = {ms / 1000, (ms % 1000) * 1000};
     // As in the probe, a failed wait counts as input.
     return select(fd + 1, &readable, nullptr, nullptr, &limit) != 0;
 }
 
-void sleep_ms(int ms)
-{
-    if (ms > 0)
-        usleep(useconds_t(ms) * 1000);
+void sleep_ms(int ms) {
+    if (ms > 0) usleep(useconds_t(ms) * 1000);
 }
 
-bool stdin_is_terminal()
-{
-    return isatty(fileno(stdin)) != 0;
-}
+bool stdin_is_terminal() { return isatty(fileno(stdin)) != 0; }
 
-void make_streams_unbuffered()
-{
+void make_streams_unbuffered() {
     // Input stays unbuffered too, so that select sees every byte the reader has not taken.
     setvbuf(stdin, nullptr, _IONBF, 0);
     setvbuf(stdout, nullptr, _IONBF, 0);
@@ -67,8 +56,7 @@ void make_streams_unbuffered()
     signal(SIGPIPE, SIG_IGN);
 }
 
-void advise_large_pages(void* p, std::size_t bytes)
-{
+void advise_large_pages(void* p, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     // madvise wants whole pages: the part of the table that starts and ends on a page.
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));

@@ -2,13 +2,12 @@
 #include "platform/platform.h"
 
 #include <conio.h>
-#include <cstdio>
 #include <windows.h>
+#include <cstdio>
 
 namespace {
 
-int64_t counter_ms()
-{
+int64_t counter_ms() {
     static const int64_t frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
@@ -27,8 +26,7 @@ bool probe_ready = false;
 HANDLE stdin_handle = nullptr;
 bool stdin_is_pipe = false;
 
-void set_up_probe()
-{
+void set_up_probe() {
     stdin_handle = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     stdin_is_pipe = !GetConsoleMode(stdin_handle, &mode);
@@ -42,25 +40,16 @@ void set_up_probe()
 
 }  // namespace
 
-int64_t now_ms()
-{
-    return counter_ms();
-}
+int64_t now_ms() { return counter_ms(); }
 
 // Windows offers no cheap user-time reading at this resolution; wall time serves for timing perft.
-int64_t cpu_time_ms()
-{
-    return counter_ms();
-}
+int64_t cpu_time_ms() { return counter_ms(); }
 
-bool input_pending(int /*fd*/, bool xboard)
-{
+bool input_pending(int /*fd*/, bool xboard) {
     // Before a front end announces itself, only key presses at the console count; lines piped
     // in behind the first are deliberately not noticed.
-    if (!xboard)
-        return _kbhit() != 0;
-    if (!probe_ready)
-        set_up_probe();
+    if (!xboard) return _kbhit() != 0;
+    if (!probe_ready) set_up_probe();
     if (!stdin_is_pipe) {
         DWORD events = 0;
         if (!GetNumberOfConsoleInputEvents(stdin_handle, &events))
@@ -70,44 +59,32 @@ bool input_pending(int /*fd*/, bool xboard)
     DWORD available = 0;
     // A failed peek usually means the front end closed the pipe: report input so that the
     // caller reads and sees the end of it.
-    if (!PeekNamedPipe(stdin_handle, nullptr, 0, nullptr, &available, nullptr))
-        return true;
+    if (!PeekNamedPipe(stdin_handle, nullptr, 0, nullptr, &available, nullptr)) return true;
     return available > 0;
 }
 
 // The console and the pipe need different probes and no one wait serves both, so the probe
 // is asked again after each millisecond's sleep.
-bool wait_for_input(int fd, bool xboard, int ms)
-{
+bool wait_for_input(int fd, bool xboard, int ms) {
     const int64_t end = now_ms() + ms;
     for (;;) {
-        if (input_pending(fd, xboard))
-            return true;
-        if (now_ms() >= end)
-            return false;
+        if (input_pending(fd, xboard)) return true;
+        if (now_ms() >= end) return false;
         Sleep(1);
     }
 }
 
-void sleep_ms(int ms)
-{
-    if (ms > 0)
-        Sleep(static_cast<DWORD>(ms));
+void sleep_ms(int ms) {
+    if (ms > 0) Sleep(static_cast<DWORD>(ms));
 }
 
-bool stdin_is_terminal()
-{
-    return true;
-}
+bool stdin_is_terminal() { return true; }
 
-void make_streams_unbuffered()
-{
+void make_streams_unbuffered() {
     // A byte held in a stdio buffer would be invisible to the pipe probe.
     setvbuf(stdin, nullptr, _IONBF, 0);
     setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
 // Large pages need a privilege that an ordinary account lacks; the tables use ordinary pages.
-void advise_large_pages(void*, std::size_t)
-{
-}
+void advise_large_pages(void*, std::size_t) {}

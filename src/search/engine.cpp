@@ -44,7 +44,11 @@ Search_Worker::Search_Worker(Search_Engine& e, Pawn_Hash_Table& shared_pawns)
 }
 
 Search_Worker::Search_Worker(Search_Engine& e, uint64_t pawn_slots)
-    : engine(e), is_main(false), tt(e.tt), tt_size(e.tt_size), own_pawns(new Own_Pawn_Cache(pawn_slots)),
+    : engine(e),
+      is_main(false),
+      tt(e.tt),
+      tt_size(e.tt_size),
+      own_pawns(new Own_Pawn_Cache(pawn_slots)),
       pawns(*own_pawns) {
     reset();
 }
@@ -321,8 +325,7 @@ void sort_root_lines(Root_Line* lines, int count) {
     }
 }
 
-Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Score guess,
-                                 const Move_Vector& above) {
+Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Score guess, const Move_Vector& above) {
     assert(pv.count == 0);
     nodes += 1;
     // Only a node budget can fall due this early: the count starts again every iteration.

@@ -114,8 +114,13 @@ struct Exchange {
     const bitboard diagonal_sliders, straight_sliders;
 
     Exchange(const Board& board, Coord square)
-        : b(board), s(square), occupied(b.occupied), occupied_45(b.occupied_45), occupied_90(b.occupied_90),
-          occupied_135(b.occupied_135), diagonal_sliders((b.bishops | b.queens) & bishop_rays[square]),
+        : b(board),
+          s(square),
+          occupied(b.occupied),
+          occupied_45(b.occupied_45),
+          occupied_90(b.occupied_90),
+          occupied_135(b.occupied_135),
+          diagonal_sliders((b.bishops | b.queens) & bishop_rays[square]),
           straight_sliders((b.rooks | b.queens) & rook_rays[square]) {}
 
     // Every piece that attacks s on the occupancy as it stands, both sides together.
@@ -243,7 +248,8 @@ void Search_Worker::key_moves(const Board& b, int ply, const Move_Vector& moves,
     // other moves skip the comparisons.
     bitboard special = masks_0[mate_killers[ply].to] | masks_0[killers[ply].to] | masks_0[killers2[ply].to];
     if (e) special |= masks_0[hash_move.to];
-    if (ply > 1) special |= masks_0[mate_killers[ply - 2].to] | masks_0[killers[ply - 2].to] | masks_0[killers2[ply - 2].to];
+    if (ply > 1)
+        special |= masks_0[mate_killers[ply - 2].to] | masks_0[killers[ply - 2].to] | masks_0[killers2[ply - 2].to];
 
     // the key of moves[i], without its place in the list
     auto key_of_move = [&](int i) -> int32 {

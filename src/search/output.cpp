@@ -24,8 +24,8 @@ void write_histogram(std::ostream& os, const char* title, const uint64_t (&hist)
 
 }  // namespace
 
-void write_thinking(std::ostream& os, const Board& b, int depth, Score score, double seconds,
-                    uint64_t nodes, uint64_t qnodes, const Move_Vector& pv, Output_Mode mode) {
+void write_thinking(std::ostream& os, const Board& b, int depth, Score score, double seconds, uint64_t nodes,
+                    uint64_t qnodes, const Move_Vector& pv, Output_Mode mode) {
     os << std::right << std::fixed;
     os << std::setw(3) << depth;
     if (std::abs(score) <= MATE_THRESHOLD) {
@@ -51,8 +51,7 @@ void write_thinking(std::ostream& os, const Board& b, int depth, Score score, do
 }
 
 void write_uci_info(std::ostream& os, const Board& b, const Uci_Info& info, const Move_Vector& pv) {
-    os << "info depth " << info.depth << " seldepth " << info.seldepth << " multipv " << info.multipv
-       << " score ";
+    os << "info depth " << info.depth << " seldepth " << info.seldepth << " multipv " << info.multipv << " score ";
     if (std::abs(info.score) <= MATE_THRESHOLD) {
         os << "cp " << info.score;
     } else {
@@ -78,8 +77,7 @@ void write_uci_info(std::ostream& os, const Board& b, const Uci_Info& info, cons
 }
 
 void write_uci_currmove(std::ostream& os, const Board& b, int depth, const Move& m, int number) {
-    os << "info depth " << depth << " currmove " << b.to_calg(m) << " currmovenumber " << number
-       << std::endl;
+    os << "info depth " << depth << " currmove " << b.to_calg(m) << " currmovenumber " << number << std::endl;
 }
 
 void Search_Engine::post_header(const Board& b) {
@@ -168,8 +166,8 @@ void Search_Engine::write_statistics(std::ostream& os) const {
        << "ph hit " << percent(double(ph.hits), double(ph.hits) + double(ph.misses)) << "%, "
        << "ph coll " << percent(double(ph.collisions), double(ph.stores)) << "%, "
        << "asp: " << w.asp << std::endl;
-    os << "null: " << w.null << ", ext: " << w.ext << " rzr: " << w.rzr << ", fut: " << w.fut
-       << ", xft: " << w.xft << ", lmr: " << w.lmr << std::endl;
+    os << "null: " << w.null << ", ext: " << w.ext << " rzr: " << w.rzr << ", fut: " << w.fut << ", xft: " << w.xft
+       << ", lmr: " << w.lmr << std::endl;
 
     // The speed is that of all threads together.
     double node_sum = double(helper_nodes_searched), time_sum = 0;

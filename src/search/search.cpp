@@ -93,8 +93,8 @@ inline void pick_best_resolving(Move_Vector& moves, Sort_Key* keys, bool* open, 
 
 }  // namespace
 
-Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv,
-                                        Score alpha, Score beta, bool allow_null, Check_Known check) {
+Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,
+                                        bool allow_null, Check_Known check) {
     assert(pv.count == 0);
     nodes += 1;
     count_toward_check();
@@ -104,19 +104,14 @@ Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move
         if (e.depth >= depth && b.half_move_clock < 90 && rt_count(b) == 0) {
             Score t = tt_score_from_table(e.score, ply);
             switch (e.type) {
-            case TT_LOWER:
-                alpha = std::max(alpha, t);
-                break;
-            case TT_UPPER:
-                beta = std::min(beta, t);
-                break;
+            case TT_LOWER: alpha = std::max(alpha, t); break;
+            case TT_UPPER: beta = std::min(beta, t); break;
             case TT_EXACT:
                 // Another thread's entry may carry a move this position does not have;
                 // every variation is checked where it leaves the search.
                 if (e.move != NULL_MOVE) pv.push(e.move);
                 return t;
-            default:
-                break;
+            default: break;
             }
         }
     }
@@ -131,8 +126,8 @@ Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move
     return s;
 }
 
-Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
-                            Score beta, bool allow_null, Check_Known check) {
+Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,
+                            bool allow_null, Check_Known check) {
     assert(pv.count == 0);
     const Color us = b.to_move;
     const bool in_check = check == CHECK_UNKNOWN ? b.in_check(us) : check == IN_CHECK;
@@ -202,8 +197,8 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
         if (pawn_push) e++;
         ext += e;
 
-        if (!pawn_push && e == 0 && !in_check && !gives_check && !raised &&
-            m.get_promote() == NULL_KIND && depth <= 3) {
+        if (!pawn_push && e == 0 && !in_check && !gives_check && !raised && m.get_promote() == NULL_KIND &&
+            depth <= 3) {
             Score see = 0;
             if (m.is_capture()) {
                 // the ordering has priced most captures already
@@ -235,8 +230,7 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
         if (j == 0) {
             v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -beta, -alpha, true, child_check);
         } else {
-            if (j > 3 && depth > 2 && m.get_promote() != QUEEN && e == 0 && !in_check &&
-                !gives_check) {
+            if (j > 3 && depth > 2 && m.get_promote() != QUEEN && e == 0 && !in_check && !gives_check) {
                 v = -search_with_memory(child, depth - 2, ply + 1, pv2, -alpha - 1, -alpha, true, child_check);
                 if (v <= alpha) {
                     lmr += 1;
@@ -245,8 +239,7 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
                 pv2.clear();
                 v = -search_with_memory(child, depth - 1, ply + 1, pv2, -alpha - 1, -alpha, true, child_check);
             } else {
-                v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -alpha - 1, -alpha,
-                                        true, child_check);
+                v = -search_with_memory(child, depth + e - 1, ply + 1, pv2, -alpha - 1, -alpha, true, child_check);
             }
             if (v <= alpha) continue;
             if (v < beta) {

@@ -11,8 +11,8 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -165,13 +165,13 @@ struct Session_Link {
 
 // One line of thinking output, with the clock reading and node counts passed in so that the
 // layout does not depend on a clock. Leaves the stream right-aligned and fixed.
-void write_thinking(std::ostream& os, const Board& b, int depth, Score score, double seconds,
-                    uint64_t nodes, uint64_t qnodes, const Move_Vector& pv, Output_Mode mode);
+void write_thinking(std::ostream& os, const Board& b, int depth, Score score, double seconds, uint64_t nodes,
+                    uint64_t qnodes, const Move_Vector& pv, Output_Mode mode);
 // What a UCI "info" line says of one root line, beside its variation.
 struct Uci_Info {
     int depth = 0;
     int seldepth = 0;
-    int multipv = 1;          // the line's rank among the lines of a MultiPV search, from 1
+    int multipv = 1;  // the line's rank among the lines of a MultiPV search, from 1
     Score score = 0;
     TT_Type bound = TT_EXACT;  // TT_LOWER when the root failed high, TT_UPPER when it failed low
     uint64_t nodes = 0;        // of the whole search so far
@@ -190,9 +190,7 @@ void write_uci_currmove(std::ostream& os, const Board& b, int depth, const Move&
 // a failed aspiration search only once the search has run this long: a short search would
 // spend its time writing.
 inline constexpr int64_t PROGRESS_AFTER_MS = 1000;
-inline bool shows_progress(int64_t elapsed_ms, int64_t after_ms = PROGRESS_AFTER_MS) {
-    return elapsed_ms >= after_ms;
-}
+inline bool shows_progress(int64_t elapsed_ms, int64_t after_ms = PROGRESS_AFTER_MS) { return elapsed_ms >= after_ms; }
 
 // What a front end may ask of one search beyond its depth and time; the defaults leave the
 // search as it always is.
@@ -240,9 +238,9 @@ struct Strength_Level {
     // clock still bounds the search, so a level never thinks longer than full strength.
     uint64_t node_budget() const;
     int depth_limit() const;
-    int lines() const;             // root lines to choose among
-    Score margin() const;          // the most a weaker line may score below the best
-    int weaker_permill() const;    // the chance of a weaker line, in thousandths
+    int lines() const;           // root lines to choose among
+    Score margin() const;        // the most a weaker line may score below the best
+    int weaker_permill() const;  // the chance of a weaker line, in thousandths
 };
 static_assert(std::is_trivially_copyable_v<Strength_Level>);
 
@@ -250,8 +248,7 @@ struct Root_Line;
 // The rank of the line a level plays among lines sorted best first: the best, or with the
 // level's chance one of the others within its margin. Draws from `random` only when there is
 // such a line, in integers, so that a seed gives the same choices on every system.
-int choose_line(const Strength_Level& level, const Root_Line* lines, int count,
-                std::mt19937_64& random);
+int choose_line(const Strength_Level& level, const Root_Line* lines, int count, std::mt19937_64& random);
 // A root move of b that the limits allow and that mates at once; NULL_MOVE when none does.
 Move mate_in_one(const Board& b, const Search_Limits& limits);
 
@@ -328,8 +325,7 @@ class Search_Worker {
     // Whether the slot holds b, its entry then in e; counts a hit or a miss.
     bool tt_probe(const Board& b, TT_Entry& e);
     Move tt_best_move(const Board& b);
-    void tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv, Score score,
-                   int32 alpha, int32 beta);
+    void tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv, Score score, int32 alpha, int32 beta);
     void tt_store_root(const Board& b, int depth, const Move& m, Score score);
 
     // Exchange evaluation and ordering
@@ -368,10 +364,10 @@ class Search_Worker {
     // check: whether the side to move is in check, when the caller knows (CHECK_UNKNOWN: find
     // out); a node has worked it out for each move it searches.
     enum Check_Known : int8_t { CHECK_UNKNOWN = -1, NOT_IN_CHECK = 0, IN_CHECK = 1 };
-    Score search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha,
-                             Score beta, bool allow_null, Check_Known check = CHECK_UNKNOWN);
-    Score search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,
-                 bool allow_null, Check_Known check = CHECK_UNKNOWN);
+    Score search_with_memory(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,
+                             bool allow_null, Check_Known check = CHECK_UNKNOWN);
+    Score search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta, bool allow_null,
+                 Check_Known check = CHECK_UNKNOWN);
     Score quiescence(const Board& b, Score alpha, Score beta);
 
     Search_Engine& engine;
@@ -474,8 +470,7 @@ class Search_Engine {
     // The search as `level` plays: its budget, depth and lines on top of the limits already
     // set, then its move, whose variation is left in pv. A mate in one is always played. At
     // full strength this is the search above, node for node.
-    Score compute_pv(const Board& b, int depth, Move_Vector& pv, const Strength_Level& level,
-                     std::mt19937_64& random);
+    Score compute_pv(const Board& b, int depth, Move_Vector& pv, const Strength_Level& level, std::mt19937_64& random);
     void ponder_search(const Board& b);
 
     // The game's repetition table
@@ -545,8 +540,7 @@ class Search_Engine {
     void post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv);
     // A UCI front end's progress lines within an iteration: one root line (a bound when the
     // aspiration search failed, a new best move) and the root move under search.
-    void post_root_line(const Board& b, int depth, int line, Score score, TT_Type bound,
-                        const Move_Vector& pv);
+    void post_root_line(const Board& b, int depth, int line, Score score, TT_Type bound, const Move_Vector& pv);
     void post_root_move(const Board& b, int depth, const Move& m, int number);
     // What every info line of iteration `depth` says now, beside its line.
     Uci_Info uci_info(int depth) const;
@@ -656,8 +650,6 @@ inline Score exchange_bound(const Board& b, const Move& m) {
     const bitboard them = b.color_to_board(invert(b.to_move));
     // the pawn takes back first, and whatever follows can win back no more than the pawn; an
     // exchange whose king is taken, or that ends a side without one, is worth what it takes
-    if (!(pawn_attacks[b.to_move][m.to] & b.pawns & them) || !(b.kings & them) || m.get_capture() == KING)
-        return taken;
+    if (!(pawn_attacks[b.to_move][m.to] & b.pawns & them) || !(b.kings & them) || m.get_capture() == KING) return taken;
     return taken - std::max(0, piece_values[m.get_kind()] - piece_values[PAWN]);
 }
-

@@ -45,9 +45,7 @@ uint64_t Strength_Level::node_budget() const {
 }
 
 // The budget alone would let a level see deep in an endgame, where nodes are cheap.
-int Strength_Level::depth_limit() const {
-    return std::clamp(3 + (elo - BOTTOM_ELO) / 100, 3, 256);
-}
+int Strength_Level::depth_limit() const { return std::clamp(3 + (elo - BOTTOM_ELO) / 100, 3, 256); }
 
 int Strength_Level::lines() const { return std::clamp(2 + below_top(elo) / 250, 2, 6); }
 
@@ -58,8 +56,7 @@ int Strength_Level::weaker_permill() const { return std::min(900, 100 + below_to
 // A line that hangs a piece scores at least a knight less a pawn below the best.
 static_assert(TOP_MARGIN + (TOP_ELO - HANGING_PIECE_ELO) * 2 / 5 < 325 - 100);
 
-int choose_line(const Strength_Level& level, const Root_Line* lines, int count,
-                std::mt19937_64& random) {
+int choose_line(const Strength_Level& level, const Root_Line* lines, int count, std::mt19937_64& random) {
     if (!level.limited() || count <= 1) return 0;
     const Score floor = lines[0].score - level.margin();
     int within = 0;  // the lines are sorted, so those within the margin come first
@@ -80,8 +77,8 @@ Move mate_in_one(const Board& b, const Search_Limits& limits) {
     return NULL_MOVE;
 }
 
-Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv,
-                                const Strength_Level& level, std::mt19937_64& random) {
+Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv, const Strength_Level& level,
+                                std::mt19937_64& random) {
     if (!level.limited()) return compute_pv(b, depth, pv);
     pv.clear();
     // However weak, a level never misses a mate it can give at once; nothing to think about.
@@ -98,9 +95,7 @@ Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv,
     limits = asked;
     // The lines are this search's only when its first is the variation it answers with (not
     // so after a ponder hit, or when it was cut off in its first iteration).
-    if (root_line_count == 0 || pv.count == 0 || root_lines[0].pv.count == 0 ||
-        root_lines[0].pv[0] != pv[0])
-        return s;
+    if (root_line_count == 0 || pv.count == 0 || root_lines[0].pv.count == 0 || root_lines[0].pv[0] != pv[0]) return s;
     const int k = choose_line(level, root_lines.data(), root_line_count, random);
     if (k > 0) {
         pv = root_lines[size_t(k)].pv;

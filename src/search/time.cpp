@@ -88,7 +88,8 @@ void Search_Worker::reach_check() {
         publish_nodes();
         if (engine.stop.load(std::memory_order_relaxed)) throw 1;
         const uint64_t budget = engine.limits.nodes;
-        if (budget > 0 && engine.helper_nodes() + engine.helper_qnodes() >= budget - budget / uint64_t(engine.threads()))
+        if (budget > 0 &&
+            engine.helper_nodes() + engine.helper_qnodes() >= budget - budget / uint64_t(engine.threads()))
             throw 1;
         return;
     }

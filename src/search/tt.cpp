@@ -25,7 +25,9 @@ namespace {
 
 // Relaxed, whole-word access: no order is needed between the words, since the check word
 // catches a mix of writes, but no word may be half one write and half another.
-uint64_t load_word(const uint64_t& w) { return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(w)).load(std::memory_order_relaxed); }
+uint64_t load_word(const uint64_t& w) {
+    return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(w)).load(std::memory_order_relaxed);
+}
 void store_word(uint64_t& w, uint64_t v) { std::atomic_ref<uint64_t>(w).store(v, std::memory_order_relaxed); }
 
 // The data word enters the key multiplied by an odd constant, so that any change in it
@@ -78,8 +80,8 @@ Move Search_Worker::tt_best_move(const Board& b) {
     return tt_probe(b, e) ? e.move : NULL_MOVE;
 }
 
-void Search_Worker::tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv,
-                              Score score, int32 alpha, int32 beta) {
+void Search_Worker::tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv, Score score, int32 alpha,
+                              int32 beta) {
     assert(alpha <= beta);
     TT_Slot& slot = tt_slot(b);
     const hash_t held = tt_load(slot).key;

@@ -77,118 +77,92 @@ const Command_Row commands[COMMAND_COUNT] = {
     {Command::UCI, 3, "UCI", "", "Put Garnock in UCI mode."},
 };
 
-Command match_command(const std::string& word)
-{
+Command match_command(const std::string& word) {
     std::string upper = word;
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     for (int i = 0; i < COMMAND_COUNT; i++) {
         assert(int(commands[i].code) == i);
-        if (upper == commands[i].name)
-            return commands[i].code;
+        if (upper == commands[i].name) return commands[i].code;
     }
     return Command::NO_COMMAND;
 }
 
-void print_help(std::FILE* out)
-{
+void print_help(std::FILE* out) {
     for (const Command_Row& row : commands) {
-        if (row.category != 0)
-            continue;
+        if (row.category != 0) continue;
         std::string name = row.name;
-        if (name.size() < 15)
-            name.append(15 - name.size(), '.');
+        if (name.size() < 15) name.append(15 - name.size(), '.');
         std::fprintf(out, "%s%s\n", name.c_str(), row.help);
     }
 }
 
-void print_features(std::FILE* out)
-{
+void print_features(std::FILE* out) {
     static const char* const plain[] = {
-        "done=0", "ping=1", "setboard=1", "playother=1", "san=0", "usermove=1",
-        "time=1", "draw=1", "sigint=0", "sigterm=1", "reuse=1", "analyze=0",
+        "done=0", "ping=1", "setboard=1", "playother=1", "san=0",   "usermove=1",
+        "time=1", "draw=1", "sigint=0",   "sigterm=1",   "reuse=1", "analyze=0",
     };
-    for (const char* f : plain)
-        std::fprintf(out, "feature %s\n", f);
+    for (const char* f : plain) std::fprintf(out, "feature %s\n", f);
     std::fprintf(out, "feature myname=\"%s v. %s\"\n", PROGRAM_TITLE, PROGRAM_VERSION);
-    for (const char* f : {"colors=0", "ics=1", "name=1", "pause=1", "done=1"})
-        std::fprintf(out, "feature %s\n", f);
+    for (const char* f : {"colors=0", "ics=1", "name=1", "pause=1", "done=1"}) std::fprintf(out, "feature %s\n", f);
 }
 
 namespace {
 
 // strtol's reading (blanks, a sign, digits up to the first other character; none gives 0),
 // held to the range of an int so that the scaling below cannot overflow.
-int read_int(const std::string& text)
-{
+int read_int(const std::string& text) {
     long v = std::strtol(text.c_str(), nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
     return int(v);
 }
 
-int scaled(int v, int factor)
-{
+int scaled(int v, int factor) {
     long long p = (long long)v * factor;
-    if (p > INT_MAX)
-        return INT_MAX;
-    if (p < INT_MIN)
-        return INT_MIN;
+    if (p > INT_MAX) return INT_MAX;
+    if (p < INT_MIN) return INT_MIN;
     return int(p);
 }
 
-bool all_digits(const std::string& text)
-{
-    if (text.empty())
-        return false;
+bool all_digits(const std::string& text) {
+    if (text.empty()) return false;
     for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
-void missing_argument(const std::string& word)
-{
+void missing_argument(const std::string& word) {
     std::fprintf(Session::out, "Error (missing argument): %s\n", word.c_str());
 }
 
 // Positions are checked where they enter: the board's move and check logic needs both kings.
-void require_kings(const Board& b)
-{
-    if (!b.has_both_kings())
-        throw std::string("Bad position: each side needs a king");
+void require_kings(const Board& b) {
+    if (!b.has_both_kings()) throw std::string("Bad position: each side needs a king");
 }
 
-void user_move(const std::string& text)
-{
+void user_move(const std::string& text) {
     Board& board = Session::board;
     Move m = board.from_calg(text);
-    if (m != NULL_MOVE)
-        m = find_legal_move(board, m);
+    if (m != NULL_MOVE) m = find_legal_move(board, m);
     if (m == NULL_MOVE) {
         std::fprintf(Session::out, "Illegal move: %s\n", text.c_str());
         return;
     }
     Session::play_move(m);
     Status s = Session::game_status(board);
-    if (s != GAME_IN_PROGRESS)
-        Session::handle_end_of_game(s);
+    if (s != GAME_IN_PROGRESS) Session::handle_end_of_game(s);
 }
 
 // Every word is read, each against the board the words before it leave, before anything is
 // played: a word that does not read leaves the game as it was.
-void apply_san(const string_vector& words)
-{
+void apply_san(const string_vector& words) {
     Board board = Session::board;
     std::vector<Move> moves;
     for (size_t i = 1; i < words.size(); i++) {
         moves.push_back(board.from_san(words[i]));
         board.apply(moves.back());
     }
-    for (const Move& m : moves)
-        std::cerr << m << '\n';
+    for (const Move& m : moves) std::cerr << m << '\n';
     Session::running = false;
     // Moves made here are not recorded, so the history begins after them.
     Session::set_position(board);
@@ -196,38 +170,31 @@ void apply_san(const string_vector& words)
 
 // The line as a front end would recognise it in an error reply: without the carriage return
 // or blanks it may end with.
-std::string trimmed(const char* line)
-{
+std::string trimmed(const char* line) {
     std::string text = line;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.pop_back();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     return text;
 }
 
 // REMOVE takes back a move of each side, UNDO one ply. UNDO leaves the engine in force mode:
 // the protocol only sends it there, and at the terminal it must not make the engine move
 // again in the position it restores.
-void takeback_command(const std::string& word, int plies)
-{
+void takeback_command(const std::string& word, int plies) {
     if (!Session::take_back(plies)) {
         const char* why = plies == 1 ? "no move to take back" : "fewer than two moves to take back";
         std::fprintf(Session::out, "Error (%s): %s\n", why, word.c_str());
         return;
     }
-    if (plies == 1)
-        Session::running = false;
+    if (plies == 1) Session::running = false;
 }
 
-void list_moves()
-{
+void list_moves() {
     Move_Vector moves;
     Session::board.gen_all(moves);
-    for (int i = 0; i < moves.count; i++)
-        std::fprintf(stdout, "%s\n", Session::board.to_san(moves[i]).c_str());
+    for (int i = 0; i < moves.count; i++) std::fprintf(stdout, "%s\n", Session::board.to_san(moves[i]).c_str());
 }
 
-void perft_timing(int depth)
-{
+void perft_timing(int depth) {
     for (int i = 1; i <= depth; i++) {
         int64_t t0 = cpu_time_ms();
         unsigned long long n = Session::board.perft(i);
@@ -237,18 +204,15 @@ void perft_timing(int depth)
     }
 }
 
-void bench(const string_vector& words)
-{
+void bench(const string_vector& words) {
     int depth = 6;
-    if (words.size() > 1 && all_digits(words[1]))
-        depth = read_int(words[1]);
+    if (words.size() > 1 && all_digits(words[1])) depth = read_int(words[1]);
     Session::engine->set_fixed_time(1048576);
     Move_Vector bench_pv;
     Session::engine->compute_pv(Session::board, depth, bench_pv);
 }
 
-void dump_pgn()
-{
+void dump_pgn() {
     PGN_Reader reader;
     reader.open("all.pgn");
     PGN_Game game;
@@ -265,19 +229,16 @@ void dump_pgn()
     }
 }
 
-[[noreturn]] void dump_pawns()
-{
+[[noreturn]] void dump_pawns() {
     std::FILE* file = std::fopen("pawn_struct", "w");
-    if (!file)
-        throw std::string("Cannot open pawn_struct for writing");
+    if (!file) throw std::string("Cannot open pawn_struct for writing");
     Board& board = Session::board;
     for (;;) {
         board = Board::start_position();
         Status s;
         while ((s = Session::game_status(board)) == GAME_IN_PROGRESS) {
             for (bitboard side : {board.white, board.black})
-                for (int sq = 0; sq < 64; sq++)
-                    std::fputs((side & board.pawns & masks_0[sq]) ? "1 " : "0 ", file);
+                for (int sq = 0; sq < 64; sq++) std::fputs((side & board.pawns & masks_0[sq]) ? "1 " : "0 ", file);
             std::fputc('\n', file);
             // The dump only ends when the process is stopped, so every line is written out.
             std::fflush(file);
@@ -291,10 +252,8 @@ void dump_pgn()
 
 }  // namespace
 
-bool Session::execute(char* line)
-{
-    if (uci_mode())
-        return uci_execute(line);
+bool Session::execute(char* line) {
+    if (uci_mode()) return uci_execute(line);
     // Bad text ends its command, not the session: each command reads all its text before it
     // changes anything, so the game stands as it was and the loop goes on.
     try {
@@ -305,18 +264,14 @@ bool Session::execute(char* line)
     }
 }
 
-bool Session::dispatch(const char* line)
-{
+bool Session::dispatch(const char* line) {
     string_vector words = tokenize(line);
-    if (words.empty())
-        return true;
+    if (words.empty()) return true;
     const std::string& word = words[0];
     bool has_arg = words.size() > 1;
 
     switch (match_command(word)) {
-    case Command::NO_COMMAND:
-        std::fprintf(out, "Unrecognized command: %s\n", word.c_str());
-        break;
+    case Command::NO_COMMAND: std::fprintf(out, "Unrecognized command: %s\n", word.c_str()); break;
     case Command::BLACK:
         board.set_color(BLACK);
         set_position(board);
@@ -327,21 +282,11 @@ bool Session::dispatch(const char* line)
         set_position(board);
         engine_color = BLACK;
         break;
-    case Command::DISP:
-        std::fprintf(out, "%s\n", board.to_string().c_str());
-        break;
-    case Command::FEN:
-        std::fprintf(out, "%s\n", board.to_fen().c_str());
-        break;
-    case Command::EVAL:
-        std::fprintf(out, "%i\n", Eval(board, -30000, -30000).score());
-        break;
-    case Command::DTC:
-        engine->print_time_control(out);
-        break;
-    case Command::LEVEL:
-        level(string_vector(words.begin() + 1, words.end()));
-        break;
+    case Command::DISP: std::fprintf(out, "%s\n", board.to_string().c_str()); break;
+    case Command::FEN: std::fprintf(out, "%s\n", board.to_fen().c_str()); break;
+    case Command::EVAL: std::fprintf(out, "%i\n", Eval(board, -30000, -30000).score()); break;
+    case Command::DTC: engine->print_time_control(out); break;
+    case Command::LEVEL: level(string_vector(words.begin() + 1, words.end())); break;
     case Command::SD:
         if (has_arg)
             engine->set_fixed_depth(read_int(words[1]));
@@ -360,11 +305,8 @@ bool Session::dispatch(const char* line)
         else
             missing_argument(word);
         break;
-    case Command::OTIM:
-        break;
-    case Command::FORCE:
-        running = false;
-        break;
+    case Command::OTIM: break;
+    case Command::FORCE: running = false; break;
     case Command::GO:
         engine_color = board.to_move;
         running = true;
@@ -394,30 +336,17 @@ bool Session::dispatch(const char* line)
         else
             missing_argument(word);
         break;
-    case Command::MOVES:
-        list_moves();
-        break;
-    case Command::PLAYSELF:
-        play_self();
-        break;
-    case Command::HELP:
-        print_help(stdout);
-        break;
-    case Command::QUIT:
-        return false;
+    case Command::MOVES: list_moves(); break;
+    case Command::PLAYSELF: play_self(); break;
+    case Command::HELP: print_help(stdout); break;
+    case Command::QUIT: return false;
     case Command::QUESTION:
     case Command::QMARK:
         // A line that arrives during a search has already stopped it.
         break;
-    case Command::APPLY:
-        apply_san(words);
-        break;
-    case Command::ATTACKS:
-        print_bitboard(board.get_attacks(invert(board.to_move)));
-        break;
-    case Command::BENCH:
-        bench(words);
-        break;
+    case Command::APPLY: apply_san(words); break;
+    case Command::ATTACKS: print_bitboard(board.get_attacks(invert(board.to_move))); break;
+    case Command::BENCH: bench(words); break;
     case Command::DIV:
         if (has_arg)
             board.divide(read_int(words[1]));
@@ -435,57 +364,35 @@ bool Session::dispatch(const char* line)
         // The test empties the repetition table, so the moves before it cannot be taken back.
         set_position(board);
         break;
-    case Command::TESTHASHING:
-        std::fprintf(stdout, "%llu\n", (unsigned long long)board.test_hashing(5));
-        break;
-    case Command::HASH:
-        std::fprintf(stdout, "%llu\n", (unsigned long long)board.hash);
-        break;
-    case Command::DUMPPAWNS:
-        dump_pawns();
-    case Command::DUMPPGN:
-        dump_pgn();
-        break;
+    case Command::TESTHASHING: std::fprintf(stdout, "%llu\n", (unsigned long long)board.test_hashing(5)); break;
+    case Command::HASH: std::fprintf(stdout, "%llu\n", (unsigned long long)board.hash); break;
+    case Command::DUMPPAWNS: dump_pawns();
+    case Command::DUMPPGN: dump_pgn(); break;
     case Command::GENMSTATS:
-        if (has_arg)
-            generate_material_stats(words[1]);
+        if (has_arg) generate_material_stats(words[1]);
         break;
     case Command::GENPSQ:
-        if (has_arg)
-            generate_piece_square_tables(words[1]);
+        if (has_arg) generate_piece_square_tables(words[1]);
         break;
-    case Command::REMOVE:
-        takeback_command(word, 2);
-        break;
-    case Command::UNDO:
-        takeback_command(word, 1);
-        break;
+    case Command::REMOVE: takeback_command(word, 2); break;
+    case Command::UNDO: takeback_command(word, 1); break;
     case Command::XBOARD:
         xboard = true;
         enter_xboard();
         break;
-    case Command::UCI:
-        enter_uci();
-        break;
-    case Command::PROTOVER:
-        print_features(out);
-        break;
+    case Command::UCI: enter_uci(); break;
+    case Command::PROTOVER: print_features(out); break;
     case Command::PING:
         if (has_arg)
             std::fprintf(out, "pong %s\n", words[1].c_str());
         else
             missing_argument(word);
         break;
-    case Command::HARD:
-        ponder = true;
-        break;
-    case Command::EASY:
-        ponder = false;
-        break;
+    case Command::HARD: ponder = true; break;
+    case Command::EASY: ponder = false; break;
     case Command::BK:
         // Without a book there is nothing to show, and the command stays silent.
-        if (book.loaded())
-            std::fputs(describe_book_moves(board, book.moves(board)).c_str(), out);
+        if (book.loaded()) std::fputs(describe_book_moves(board, book.moves(board)).c_str(), out);
         break;
     case Command::ACCEPTED:
     case Command::ANALYZE:
@@ -503,8 +410,7 @@ bool Session::dispatch(const char* line)
     case Command::REJECTED:
     case Command::RESULT:
     case Command::RESUME:
-    case Command::VARIANT:
-        break;
+    case Command::VARIANT: break;
     }
     return true;
 }

@@ -11,8 +11,7 @@ const char* program_name = nullptr;
 
 namespace {
 
-const char* const USAGE =
-    "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
+const char* const USAGE = "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
 
 const char* const HELP_TEXT =
     "%s\n"
@@ -42,10 +41,8 @@ const char* const HELP_TEXT =
     "The manual page garnock(6) describes the commands and time controls.\n";
 
 // A whole unsigned decimal number, or false.
-bool read_count(const std::string& text, unsigned long long& value)
-{
-    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
+bool read_count(const std::string& text, unsigned long long& value) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     value = std::strtoull(text.c_str(), nullptr, 10);
     return true;
 }
@@ -68,16 +65,13 @@ struct Search_Options {
 
 // A book that cannot be used costs one line on standard error; the engine then plays
 // without one.
-void open_book(const Book_Options& options)
-{
+void open_book(const Book_Options& options) {
     Opening_Book& book = Session::book;
     book.max_plies = options.plies;
-    if (options.seeded)
-        book.seed(options.seed);
+    if (options.seeded) book.seed(options.seed);
     std::string error;
     if (options.given && !book.load(options.file, error))
-        std::fprintf(stderr, "garnock: no opening book: \"%s\": %s\n", options.file.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "garnock: no opening book: \"%s\": %s\n", options.file.c_str(), error.c_str());
 }
 
 // What the command line asks for. A new option is a field here and a branch in read_arguments
@@ -94,8 +88,7 @@ struct Arguments {
 // Whether argv[i] is an option with a value (the book and search options, --elo); if so it is read into
 // `args`, and i moves past a value given as the next argument. A missing or malformed value
 // is a usage error, reported here, which clears `args.valid`.
-bool read_value_option(int argc, char** argv, int& i, Arguments& args)
-{
+bool read_value_option(int argc, char** argv, int& i, Arguments& args) {
     std::string arg = argv[i], name = arg, value;
     bool has_value = false;
     size_t eq = arg.find('=');
@@ -121,18 +114,18 @@ bool read_value_option(int argc, char** argv, int& i, Arguments& args)
         book.file = value;
         book.given = true;
     } else if (!read_count(value, n)) {
-        std::fprintf(stderr, "garnock: option '%s' needs a whole number, not '%s'; %s\n",
-                     name.c_str(), value.c_str(), USAGE);
+        std::fprintf(stderr, "garnock: option '%s' needs a whole number, not '%s'; %s\n", name.c_str(), value.c_str(),
+                     USAGE);
         args.valid = false;
     } else if (name == "--threads" && (n < 1 || n > unsigned(MAX_THREADS))) {
-        std::fprintf(stderr, "garnock: option '--threads' takes 1 to %d, not '%s'; %s\n", MAX_THREADS,
-                     value.c_str(), USAGE);
+        std::fprintf(stderr, "garnock: option '--threads' takes 1 to %d, not '%s'; %s\n", MAX_THREADS, value.c_str(),
+                     USAGE);
         args.valid = false;
     } else if (name == "--threads") {
         args.search.threads = int(n);
     } else if (name == "--hash" && (n < 1 || n > unsigned(MAX_HASH_MB))) {
-        std::fprintf(stderr, "garnock: option '--hash' takes 1 to %d megabytes, not '%s'; %s\n",
-                     MAX_HASH_MB, value.c_str(), USAGE);
+        std::fprintf(stderr, "garnock: option '--hash' takes 1 to %d megabytes, not '%s'; %s\n", MAX_HASH_MB,
+                     value.c_str(), USAGE);
         args.valid = false;
     } else if (name == "--hash") {
         args.search.hash_mb = int(n);
@@ -142,8 +135,8 @@ bool read_value_option(int argc, char** argv, int& i, Arguments& args)
         book.seeded = true;
         book.seed = n;
     } else if (n < MIN_STRENGTH_ELO || n > MAX_STRENGTH_ELO) {
-        std::fprintf(stderr, "garnock: option '--elo' takes an Elo from %d to %d, not '%s'; %s\n",
-                     MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, value.c_str(), USAGE);
+        std::fprintf(stderr, "garnock: option '--elo' takes an Elo from %d to %d, not '%s'; %s\n", MIN_STRENGTH_ELO,
+                     MAX_STRENGTH_ELO, value.c_str(), USAGE);
         args.valid = false;
     } else {
         args.strength = Strength_Level::of_elo(int(n));
@@ -153,8 +146,7 @@ bool read_value_option(int argc, char** argv, int& i, Arguments& args)
 
 // Every argument is checked before any is acted on, so that a mistyped option is reported
 // even next to a good one.
-Arguments read_arguments(int argc, char** argv)
-{
+Arguments read_arguments(int argc, char** argv) {
     Arguments args;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
@@ -163,12 +155,11 @@ Arguments read_arguments(int argc, char** argv)
         } else if (arg == "--version") {
             args.version = true;
         } else if (read_value_option(argc, argv, i, args)) {
-            if (!args.valid)
-                return args;
+            if (!args.valid) return args;
         } else {
             const bool option = arg.size() > 1 && arg[0] == '-';
-            std::fprintf(stderr, "garnock: %s '%s'; %s\n",
-                         option ? "unknown option" : "unexpected argument", argv[i], USAGE);
+            std::fprintf(stderr, "garnock: %s '%s'; %s\n", option ? "unknown option" : "unexpected argument", argv[i],
+                         USAGE);
             args.valid = false;
             return args;
         }
@@ -177,8 +168,7 @@ Arguments read_arguments(int argc, char** argv)
 }
 
 // A table that does not fit costs one line on standard error; the engine keeps its own.
-void set_up_search(const Search_Options& options)
-{
+void set_up_search(const Search_Options& options) {
     Search_Engine& e = *Session::engine;
     if (options.hash_mb > 0) {
         const uint64_t slots = tt_slots_for_megabytes(uint64_t(options.hash_mb));
@@ -188,8 +178,7 @@ void set_up_search(const Search_Options& options)
     e.set_threads(options.threads);
 }
 
-void initialize()
-{
+void initialize() {
     // Unbuffered before anything is read, so that no input hides from the input probe.
     make_streams_unbuffered();
     init_tables();
@@ -198,12 +187,10 @@ void initialize()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     program_name = argc > 0 ? argv[0] : nullptr;
     const Arguments args = read_arguments(argc, argv);
-    if (!args.valid)
-        return 2;
+    if (!args.valid) return 2;
     if (args.help) {
         std::printf(HELP_TEXT, USAGE);
         return 0;
@@ -218,8 +205,7 @@ int main(int argc, char** argv)
         open_book(args.book);
         Session::strength = args.strength;
         // One seed makes the whole game repeatable: the book's choices and the level's.
-        if (args.book.seeded)
-            Session::choices.seed(args.book.seed);
+        if (args.book.seeded) Session::choices.seed(args.book.seed);
         Session::run();
     } catch (const std::string& message) {
         // The loop answers bad text itself; what still arrives here ends the program.

@@ -44,10 +44,8 @@ constexpr size_t MAX_UCI_LINE = size_t(1) << 24;
 
 // The console and xboard keep their line rule (pieces of at most 4,095 characters); a UCI
 // front end gives a whole game on one line.
-char* read_input_line()
-{
-    if (!uci_mode())
-        return read_line(Session::in);
+char* read_input_line() {
+    if (!uci_mode()) return read_line(Session::in);
     bool whole = true;
     char* line = read_long_line(Session::in, MAX_UCI_LINE, whole);
     if (line && !whole)
@@ -59,8 +57,7 @@ char* read_input_line()
 const char* const COPYRIGHT = "Copyright (C) 2026 the Garnock authors.";
 const char* const LICENCE = "This is free software; it comes with ABSOLUTELY NO WARRANTY.";
 
-void interrupt_check(Search_Engine& e)
-{
+void interrupt_check(Search_Engine& e) {
     e.check_deadline();
     if (poll_input && Session::line_waiting()) {
         e.interrupted = true;
@@ -80,36 +77,28 @@ Session_Side session_side;
 // Whether the line waiting after a search takes moves back. The search's move must not be
 // played then: the takeback is meant for the position the front end shows, which does not
 // hold that move.
-bool takeback_waiting()
-{
-    if (!Session::line_waiting())
-        return false;
+bool takeback_waiting() {
+    if (!Session::line_waiting()) return false;
     const char* line = Session::peek_line();
-    if (!line)
-        return false;
+    if (!line) return false;
     string_vector words = tokenize(line);
-    if (words.empty())
-        return false;
+    if (words.empty()) return false;
     Command c = match_command(words[0]);
     return c == Command::REMOVE || c == Command::UNDO;
 }
 
 // The 100 ms pause between idle steps, ended the moment a line arrives: the opponent's clock
 // runs from the moment it sent its move, so a reply must not wait out the pause.
-void idle_pause()
-{
-    if (!Session::line_waiting())
-        wait_for_input(fileno(Session::in), Session::xboard, 100);
+void idle_pause() {
+    if (!Session::line_waiting()) wait_for_input(fileno(Session::in), Session::xboard, 100);
 }
 
 }  // namespace
 
-Move choose_move(const Board& b, const Move_Vector& pv)
-{
+Move choose_move(const Board& b, const Move_Vector& pv) {
     if (pv.count > 0) {
         Move m = find_legal_move(b, pv[0]);
-        if (m != NULL_MOVE)
-            return m;
+        if (m != NULL_MOVE) return m;
     }
     // A search cut off before its first iteration finished leaves no variation; any legal
     // move is better than none.
@@ -117,29 +106,24 @@ Move choose_move(const Board& b, const Move_Vector& pv)
     b.gen_all(moves);
     for (int i = 0; i < moves.count; i++) {
         Board copy = b;
-        if (copy.apply(moves[i]))
-            return moves[i];
+        if (copy.apply(moves[i])) return moves[i];
     }
     return NULL_MOVE;
 }
 
-Move expected_reply(const Board& b, const Move_Vector& pv)
-{
-    if (pv.count < 2)
-        return NULL_MOVE;
+Move expected_reply(const Board& b, const Move_Vector& pv) {
+    if (pv.count < 2) return NULL_MOVE;
     return find_legal_move(b, pv[1]);
 }
 
-void Session::init()
-{
+void Session::init() {
     // Room for a long game, so that recording a move does not reach the heap.
     history.reserve(1024);
     set_position(Board::start_position());
     engine_color = BLACK;
     pv.clear();
     running = false;
-    if (!engine)
-        engine = new Search_Engine();
+    if (!engine) engine = new Search_Engine();
     engine->link = &session_side;
     in = stdin;
     out = stdout;
@@ -151,27 +135,21 @@ void Session::init()
     xboard = false;
 }
 
-void Session::print_prompt()
-{
-    if (!prompt.empty() && batch_mode == 0)
-        std::fputs(prompt.c_str(), out);
+void Session::print_prompt() {
+    if (!prompt.empty() && batch_mode == 0) std::fputs(prompt.c_str(), out);
 }
 
-void Session::run()
-{
+void Session::run() {
     if (batch_mode == 0) {
         static char banner[2048];
-        std::snprintf(banner, sizeof banner, "%s (%s)\n\n%s\n%s", PROGRAM_TITLE, PROGRAM_VERSION,
-                      COPYRIGHT, LICENCE);
+        std::snprintf(banner, sizeof banner, "%s (%s)\n\n%s\n%s", PROGRAM_TITLE, PROGRAM_VERSION, COPYRIGHT, LICENCE);
         std::fprintf(out, "%s\n", banner);
     }
     print_prompt();
     for (;;) {
         std::unique_ptr<char, decltype(&std::free)> line(next_line(), &std::free);
-        if (!line)
-            return;
-        if (!execute(line.get()))
-            return;
+        if (!line) return;
+        if (!execute(line.get())) return;
         line.reset();
         print_prompt();
         while (!line_waiting()) {
@@ -181,13 +159,9 @@ void Session::run()
     }
 }
 
-bool Session::line_waiting()
-{
-    return held || input_pending(fileno(in), xboard);
-}
+bool Session::line_waiting() { return held || input_pending(fileno(in), xboard); }
 
-const char* Session::peek_line()
-{
+const char* Session::peek_line() {
     if (!held) {
         held_line = read_input_line();
         held = true;
@@ -195,21 +169,17 @@ const char* Session::peek_line()
     return held_line;
 }
 
-char* Session::next_line()
-{
-    if (!held)
-        return read_input_line();
+char* Session::next_line() {
+    if (!held) return read_input_line();
     held = false;
     char* line = held_line;
     held_line = nullptr;
     return line;
 }
 
-void Session::work()
-{
+void Session::work() {
     // A UCI front end starts every search itself.
-    if (uci_mode() || !running || game_status(board) != GAME_IN_PROGRESS)
-        return;
+    if (uci_mode() || !running || game_status(board) != GAME_IN_PROGRESS) return;
     if (board.to_move == engine_color) {
         Time_Control clock = engine->tc;
         Move m = engine_move();
@@ -223,32 +193,26 @@ void Session::work()
         play_move(m);
         std::fprintf(out, "move %s\n", text.c_str());
         Status s = game_status(board);
-        if (s != GAME_IN_PROGRESS)
-            handle_end_of_game(s);
+        if (s != GAME_IN_PROGRESS) handle_end_of_game(s);
         return;
     }
     // A level's move is its own choice, which a ponder hit would pass over.
-    if (!ponder || strength.limited())
-        return;
+    if (!ponder || strength.limited()) return;
     // The variation may belong to another position (after SETBOARD, APPLY, BLACK or WHITE);
     // a reply that is not legal here is simply not pondered on.
     Move reply = expected_reply(board, pv);
-    if (reply == NULL_MOVE)
-        return;
+    if (reply == NULL_MOVE) return;
     Board next = board;
     next.apply(reply);
-    if (game_status(next) == GAME_IN_PROGRESS)
-        engine->ponder_search(next);
+    if (game_status(next) == GAME_IN_PROGRESS) engine->ponder_search(next);
 }
 
-void Session::set_position(const Board& b)
-{
+void Session::set_position(const Board& b) {
     board = b;
     history.clear();
 }
 
-void Session::play_move(const Move& m)
-{
+void Session::play_move(const Move& m) {
     history.push_back(board);
     bool legal = board.apply(m);
     assert(legal);
@@ -256,10 +220,8 @@ void Session::play_move(const Move& m)
     engine->rt_push(board);
 }
 
-bool Session::take_back(int plies)
-{
-    if (plies < 0 || size_t(plies) > history.size())
-        return false;
+bool Session::take_back(int plies) {
+    if (plies < 0 || size_t(plies) > history.size()) return false;
     for (int i = 0; i < plies; i++) {
         engine->rt_pop(board);
         board = history.back();
@@ -269,8 +231,7 @@ bool Session::take_back(int plies)
     return true;
 }
 
-Move Session::engine_move()
-{
+Move Session::engine_move() {
     int64_t t0 = now_ms();
     pv.clear();
     // A book move is played at once: the book has settled the position, the clock need not.
@@ -292,44 +253,30 @@ Move Session::engine_move()
     if (pv.count == 0 || pv[0] != m) {
         // Never ponder on a variation that does not start with the move played.
         pv.clear();
-        if (m != NULL_MOVE)
-            pv.push(m);
+        if (m != NULL_MOVE) pv.push(m);
     }
     return m;
 }
 
-Status Session::game_status(const Board& b)
-{
-    if (b.half_move_clock == 100)
-        return GAME_DRAW;
-    if (engine->is_triple_rep(b))
-        return GAME_DRAW;
-    if (b.count_legal_moves() > 0)
-        return GAME_IN_PROGRESS;
-    if (b.in_check(b.to_move))
-        return b.to_move == WHITE ? GAME_WIN_BLACK : GAME_WIN_WHITE;
+Status Session::game_status(const Board& b) {
+    if (b.half_move_clock == 100) return GAME_DRAW;
+    if (engine->is_triple_rep(b)) return GAME_DRAW;
+    if (b.count_legal_moves() > 0) return GAME_IN_PROGRESS;
+    if (b.in_check(b.to_move)) return b.to_move == WHITE ? GAME_WIN_BLACK : GAME_WIN_WHITE;
     return GAME_DRAW;
 }
 
-void Session::handle_end_of_game(Status s)
-{
+void Session::handle_end_of_game(Status s) {
     assert(s != GAME_IN_PROGRESS);
     switch (s) {
-    case GAME_WIN_WHITE:
-        std::fputs("1-0 {White mates}\n", out);
-        break;
-    case GAME_WIN_BLACK:
-        std::fputs("0-1 {Black mates}\n", out);
-        break;
-    default:
-        std::fputs("1/2-1/2 {Draw}\n", out);
-        break;
+    case GAME_WIN_WHITE: std::fputs("1-0 {White mates}\n", out); break;
+    case GAME_WIN_BLACK: std::fputs("0-1 {Black mates}\n", out); break;
+    default: std::fputs("1/2-1/2 {Draw}\n", out); break;
     }
     running = false;
 }
 
-bool Session::enter_xboard()
-{
+bool Session::enter_xboard() {
     output_mode = OUTPUT_XBOARD;
     batch_mode = 1;
     std::fprintf(out, "tellicsnoalias set 1 %s v%s\n", PROGRAM_TITLE, PROGRAM_VERSION);
@@ -337,8 +284,7 @@ bool Session::enter_xboard()
     return true;
 }
 
-bool Session::play_self()
-{
+bool Session::play_self() {
     set_position(Board::start_position());
     running = true;
     engine->set_fixed_time(1000);
@@ -346,8 +292,7 @@ bool Session::play_self()
     for (;;) {
         s = game_status(board);
         std::fprintf(stdout, "%s\n\n", board.to_string().c_str());
-        if (s != GAME_IN_PROGRESS)
-            break;
+        if (s != GAME_IN_PROGRESS) break;
         board.apply(engine_move());
     }
     handle_end_of_game(s);
@@ -357,7 +302,4 @@ bool Session::play_self()
     return true;
 }
 
-void Session::check_interrupt()
-{
-    interrupt_check(*engine);
-}
+void Session::check_interrupt() { interrupt_check(*engine); }

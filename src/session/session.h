@@ -15,6 +15,7 @@ inline constexpr const char* PROGRAM_VERSION = "508_RV";
 
 // One value per row of the command table, numbered by the row. Scoped, because several of
 // the command words (BLACK, WHITE, ICS) are also colours or time modes.
+// clang-format off
 enum class Command {
     NO_COMMAND = -1,
     BLACK, DISP, DTC, EVAL, FEN, FORCE, GO, HELP, QUESTION, LEVEL,
@@ -26,6 +27,7 @@ enum class Command {
     UNDO,
     UCI,
 };
+// clang-format on
 
 struct Command_Row {
     Command code;

@@ -51,294 +51,217 @@ struct Go_State {
 };
 Go_State go_state;
 
-enum class Verb { NONE, UCI, DEBUG, ISREADY, SETOPTION, REGISTER, UCINEWGAME, POSITION, GO, STOP,
-                  PONDERHIT, QUIT };
+enum class Verb { NONE, UCI, DEBUG, ISREADY, SETOPTION, REGISTER, UCINEWGAME, POSITION, GO, STOP, PONDERHIT, QUIT };
 
 const struct {
     const char* word;
     Verb verb;
 } verbs[] = {
-    {"uci", Verb::UCI},           {"debug", Verb::DEBUG},         {"isready", Verb::ISREADY},
-    {"setoption", Verb::SETOPTION}, {"register", Verb::REGISTER}, {"ucinewgame", Verb::UCINEWGAME},
-    {"position", Verb::POSITION}, {"go", Verb::GO},               {"stop", Verb::STOP},
-    {"ponderhit", Verb::PONDERHIT}, {"quit", Verb::QUIT},
+    {"uci", Verb::UCI},           {"debug", Verb::DEBUG},
+    {"isready", Verb::ISREADY},   {"setoption", Verb::SETOPTION},
+    {"register", Verb::REGISTER}, {"ucinewgame", Verb::UCINEWGAME},
+    {"position", Verb::POSITION}, {"go", Verb::GO},
+    {"stop", Verb::STOP},         {"ponderhit", Verb::PONDERHIT},
+    {"quit", Verb::QUIT},
 };
 
 // UCI words are separated by white space alone: quotes and semicolons are ordinary characters
 // (a file name may hold them).
-Words split(const char* line)
-{
+Words split(const char* line) {
     Words words;
     std::string word;
     for (const char* p = line; *p; p++) {
         if (std::isspace(static_cast<unsigned char>(*p))) {
-            if (!word.empty())
-                words.push_back(word);
+            if (!word.empty()) words.push_back(word);
             word.clear();
         } else {
             word += *p;
         }
     }
-    if (!word.empty())
-        words.push_back(word);
+    if (!word.empty()) words.push_back(word);
     return words;
 }
 
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 // The first word that is a command and its place; unknown words before it are passed over,
 // so that "joho debug on" still switches debugging on.
-Verb find_verb(const Words& words, size_t& at)
-{
+Verb find_verb(const Words& words, size_t& at) {
     for (at = 0; at < words.size(); at++)
         for (const auto& v : verbs)
-            if (words[at] == v.word)
-                return v.verb;
+            if (words[at] == v.word) return v.verb;
     return Verb::NONE;
 }
 
-void info_string(const std::string& text)
-{
-    std::fprintf(Session::out, "info string %s\n", text.c_str());
-}
+void info_string(const std::string& text) { std::fprintf(Session::out, "info string %s\n", text.c_str()); }
 
 // A whole decimal number with an optional sign, held to a range no setting can overflow.
-bool read_number(const std::string& text, long long& value)
-{
+bool read_number(const std::string& text, long long& value) {
     size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    if (i == text.size())
-        return false;
+    if (i == text.size()) return false;
     long long v = 0;
     for (; i < text.size(); i++) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
-            return false;
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
         v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 50);
     }
     value = text[0] == '-' ? -v : v;
     return true;
 }
 
-int to_int(long long v, long long low = 0)
-{
-    return int(std::clamp<long long>(v, low, INT_MAX));
-}
+int to_int(long long v, long long low = 0) { return int(std::clamp<long long>(v, low, INT_MAX)); }
 
 // The legal move of b written as text in long algebraic form (e2e4, e1g1, e7e8q), else
 // NULL_MOVE.
-Move read_move(const Board& b, const std::string& word)
-{
+Move read_move(const Board& b, const std::string& word) {
     std::string text = lower(word);
-    if (text.size() != 4 && text.size() != 5)
-        return NULL_MOVE;
+    if (text.size() != 4 && text.size() != 5) return NULL_MOVE;
     Move m = b.from_calg(text);
-    if (m != NULL_MOVE)
-        m = find_legal_move(b, m);
-    if (m == NULL_MOVE || b.to_calg(m) != text)
-        return NULL_MOVE;
+    if (m != NULL_MOVE) m = find_legal_move(b, m);
+    if (m == NULL_MOVE || b.to_calg(m) != text) return NULL_MOVE;
     return m;
 }
 
-bool has_legal_move(const Board& b)
-{
-    return b.count_legal_moves() > 0;
-}
+bool has_legal_move(const Board& b) { return b.count_legal_moves() > 0; }
 
 // --- options ---------------------------------------------------------------------------------
 
 // The table's default size, in whole megabytes, as the sizes are reckoned (TT_SLOT_BUDGET).
-int default_hash_mb()
-{
-    return int((uint64_t(1) << 20) * TT_SLOT_BUDGET >> 20);
-}
+int default_hash_mb() { return int((uint64_t(1) << 20) * TT_SLOT_BUDGET >> 20); }
 
-std::string declare_hash()
-{
-    return "type spin default " + std::to_string(default_hash_mb()) + " min 1 max " +
-           std::to_string(MAX_HASH_MB);
+std::string declare_hash() {
+    return "type spin default " + std::to_string(default_hash_mb()) + " min 1 max " + std::to_string(MAX_HASH_MB);
 }
 
 // The value of a spin option, held to its range, into `to`; why not, when it is no whole number
 // in the range. `unit` names what it counts, or is empty.
-std::string read_spin(const char* name, const std::string& value, long long min, long long max,
-                      const char* unit, long long& to)
-{
+std::string read_spin(const char* name, const std::string& value, long long min, long long max, const char* unit,
+                      long long& to) {
     long long n;
     if (!read_number(value, n) || n < min || n > max)
-        return std::string(name) + " takes a whole number " + (*unit ? std::string("of ") + unit + " " : "") +
-               "from " + std::to_string(min) + " to " + std::to_string(max);
+        return std::string(name) + " takes a whole number " + (*unit ? std::string("of ") + unit + " " : "") + "from " +
+               std::to_string(min) + " to " + std::to_string(max);
     to = n;
     return "";
 }
 
 // The table takes the largest power of two of slots that fits in the megabytes asked for, at
 // 24 bytes a slot.
-std::string set_hash(const std::string& value)
-{
+std::string set_hash(const std::string& value) {
     long long mb;
-    if (std::string why = read_spin("Hash", value, 1, MAX_HASH_MB, "megabytes", mb); !why.empty())
-        return why;
+    if (std::string why = read_spin("Hash", value, 1, MAX_HASH_MB, "megabytes", mb); !why.empty()) return why;
     const uint64_t slots = tt_slots_for_megabytes(uint64_t(mb));
     Search_Engine& e = *Session::engine;
     if (slots != e.tt_size && !e.tt_resize(slots))
         return "not enough memory for a table of " + std::to_string(mb) + " MB";
-    if (debug)
-        info_string("Hash " + std::to_string(mb) + " MB: " + std::to_string(slots) + " slots");
+    if (debug) info_string("Hash " + std::to_string(mb) + " MB: " + std::to_string(slots) + " slots");
     return "";
 }
 
-std::string declare_threads()
-{
-    return "type spin default 1 min 1 max " + std::to_string(MAX_THREADS);
-}
+std::string declare_threads() { return "type spin default 1 min 1 max " + std::to_string(MAX_THREADS); }
 
 // Threads: how many threads search, all on one shared table.
-std::string set_threads(const std::string& value)
-{
+std::string set_threads(const std::string& value) {
     long long n;
-    if (std::string why = read_spin("Threads", value, 1, MAX_THREADS, "", n); !why.empty())
-        return why;
+    if (std::string why = read_spin("Threads", value, 1, MAX_THREADS, "", n); !why.empty()) return why;
     Session::engine->set_threads(int(n));
-    if (debug)
-        info_string("Threads " + std::to_string(n));
+    if (debug) info_string("Threads " + std::to_string(n));
     return "";
 }
 
-std::string declare_button()
-{
-    return "type button";
-}
+std::string declare_button() { return "type button"; }
 
-std::string clear_hash(const std::string&)
-{
+std::string clear_hash(const std::string&) {
     Session::engine->tt_clear();
     return "";
 }
 
-std::string declare_off()
-{
-    return "type check default false";
-}
+std::string declare_off() { return "type check default false"; }
 
-std::string declare_on()
-{
-    return "type check default true";
-}
+std::string declare_on() { return "type check default true"; }
 
 // The value of a check option, into `to`; why not, when it is neither true nor false.
-std::string set_check(const char* name, const std::string& value, bool& to)
-{
+std::string set_check(const char* name, const std::string& value, bool& to) {
     std::string v = lower(value);
-    if (v != "true" && v != "false")
-        return std::string(name) + " takes true or false";
+    if (v != "true" && v != "false") return std::string(name) + " takes true or false";
     to = v == "true";
     return "";
 }
 
-std::string set_ponder(const std::string& value)
-{
-    return set_check("Ponder", value, ponder_option);
-}
+std::string set_ponder(const std::string& value) { return set_check("Ponder", value, ponder_option); }
 
 // OwnBook: whether the engine plays from its book at all (the GUI may prefer its own).
-std::string set_own_book(const std::string& value)
-{
-    return set_check("OwnBook", value, Session::book.enabled);
-}
+std::string set_own_book(const std::string& value) { return set_check("OwnBook", value, Session::book.enabled); }
 
 // UCI_AnalyseMode: the GUI analyses rather than plays, so no move comes from the book.
-std::string set_analyse_mode(const std::string& value)
-{
-    return set_check("UCI_AnalyseMode", value, analyse_mode);
-}
+std::string set_analyse_mode(const std::string& value) { return set_check("UCI_AnalyseMode", value, analyse_mode); }
 
 // Move Overhead: milliseconds of each move that the GUI and the pipes take, held back from
 // the clock.
-std::string declare_move_overhead()
-{
+std::string declare_move_overhead() {
     return "type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD) + " min 0 max " +
            std::to_string(MAX_MOVE_OVERHEAD);
 }
 
-std::string set_move_overhead(const std::string& value)
-{
+std::string set_move_overhead(const std::string& value) {
     long long ms;
     std::string why = read_spin("Move Overhead", value, 0, MAX_MOVE_OVERHEAD, "milliseconds", ms);
-    if (why.empty())
-        move_overhead = int(ms);
+    if (why.empty()) move_overhead = int(ms);
     return why;
 }
 
 // MultiPV: how many root moves an analysis shows, each with its own line.
-std::string declare_multipv()
-{
-    return "type spin default 1 min 1 max " + std::to_string(MAX_MULTIPV);
-}
+std::string declare_multipv() { return "type spin default 1 min 1 max " + std::to_string(MAX_MULTIPV); }
 
-std::string set_multipv(const std::string& value)
-{
+std::string set_multipv(const std::string& value) {
     long long n;
     std::string why = read_spin("MultiPV", value, 1, MAX_MULTIPV, "", n);
-    if (why.empty())
-        multipv = int(n);
+    if (why.empty()) multipv = int(n);
     return why;
 }
 
 // UCI_LimitStrength and UCI_Elo: a level on the Elo scale; it takes precedence over Skill
 // Level, which lays 0 to 20 on the same scale.
-std::string set_limit_strength(const std::string& value)
-{
+std::string set_limit_strength(const std::string& value) {
     return set_check("UCI_LimitStrength", value, limit_strength);
 }
 
-std::string declare_elo()
-{
-    return "type spin default " + std::to_string(MAX_STRENGTH_ELO) + " min " +
-           std::to_string(MIN_STRENGTH_ELO) + " max " + std::to_string(MAX_STRENGTH_ELO);
+std::string declare_elo() {
+    return "type spin default " + std::to_string(MAX_STRENGTH_ELO) + " min " + std::to_string(MIN_STRENGTH_ELO) +
+           " max " + std::to_string(MAX_STRENGTH_ELO);
 }
 
-std::string set_elo(const std::string& value)
-{
+std::string set_elo(const std::string& value) {
     long long elo;
     std::string why = read_spin("UCI_Elo", value, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, "", elo);
-    if (why.empty())
-        uci_elo = int(elo);
+    if (why.empty()) uci_elo = int(elo);
     return why;
 }
 
-std::string declare_skill()
-{
-    return "type spin default " + std::to_string(MAX_SKILL_LEVEL) + " min 0 max " +
-           std::to_string(MAX_SKILL_LEVEL);
+std::string declare_skill() {
+    return "type spin default " + std::to_string(MAX_SKILL_LEVEL) + " min 0 max " + std::to_string(MAX_SKILL_LEVEL);
 }
 
-std::string set_skill(const std::string& value)
-{
+std::string set_skill(const std::string& value) {
     long long skill;
     std::string why = read_spin("Skill Level", value, 0, MAX_SKILL_LEVEL, "", skill);
-    if (why.empty())
-        skill_level = int(skill);
+    if (why.empty()) skill_level = int(skill);
     return why;
 }
 
-Strength_Level uci_level()
-{
+Strength_Level uci_level() {
     return limit_strength ? Strength_Level::of_elo(uci_elo) : Strength_Level::of_skill(skill_level);
 }
 
 // BookFile: the Polyglot book, "<empty>" for none; the default is the one named on the
 // command line.
-std::string declare_book_file()
-{
+std::string declare_book_file() {
     return "type string default " + (Session::book.loaded() ? Session::book.path() : "<empty>");
 }
 
-std::string set_book_file(const std::string& value)
-{
+std::string set_book_file(const std::string& value) {
     if (value.empty() || value == "<empty>") {
         Session::book.clear();
         return "";
@@ -348,8 +271,7 @@ std::string set_book_file(const std::string& value)
     std::string error;
     if (!trial.load(value, error) || !Session::book.load(value, error))
         return "no opening book: \"" + value + "\": " + error;
-    if (debug)
-        info_string("BookFile " + value + ": " + std::to_string(Session::book.size()) + " entries");
+    if (debug) info_string("BookFile " + value + ": " + std::to_string(Session::book.size()) + " entries");
     return "";
 }
 
@@ -374,18 +296,15 @@ const struct Option {
     {"Skill Level", declare_skill, set_skill},
 };
 
-void handshake()
-{
+void handshake() {
     std::fprintf(Session::out, "id name Garnock %s\n", PROGRAM_VERSION);
     std::fprintf(Session::out, "id author the Garnock authors\n");
-    for (const Option& o : options)
-        std::fprintf(Session::out, "option name %s %s\n", o.name, o.declare().c_str());
+    for (const Option& o : options) std::fprintf(Session::out, "option name %s %s\n", o.name, o.declare().c_str());
     std::fprintf(Session::out, "uciok\n");
 }
 
 // setoption name <id> [value <x>]: names match without regard to case and may hold blanks.
-void set_option(const Words& w, size_t at)
-{
+void set_option(const Words& w, size_t at) {
     size_t i = at + 1;
     if (i >= w.size() || w[i] != "name") {
         info_string("setoption needs a name");
@@ -402,18 +321,15 @@ void set_option(const Words& w, size_t at)
         part += (part.empty() ? "" : " ") + w[i];
     }
     for (const Option& o : options) {
-        if (lower(name) != lower(o.name))
-            continue;
+        if (lower(name) != lower(o.name)) continue;
         std::string why = o.set(value);
-        if (!why.empty())
-            info_string("option " + std::string(o.name) + " unchanged: " + why);
+        if (!why.empty()) info_string("option " + std::string(o.name) + " unchanged: " + why);
         return;
     }
     info_string("unknown option: " + name);
 }
 
-void set_debug(const Words& w, size_t at)
-{
+void set_debug(const Words& w, size_t at) {
     if (at + 1 < w.size() && (w[at + 1] == "on" || w[at + 1] == "off"))
         debug = w[at + 1] == "on";
     else
@@ -425,8 +341,7 @@ void set_debug(const Words& w, size_t at)
 // position startpos|fen <fen> [moves <move> ...]: taken whole or not at all, so a bad FEN, a
 // position that cannot arise in a game or a bad move leaves the last good position (and its
 // repetition counts) as they were.
-void set_position(const Words& w, size_t at)
-{
+void set_position(const Words& w, size_t at) {
     size_t i = at + 1;
     Board b;
     if (i < w.size() && w[i] == "startpos") {
@@ -434,8 +349,7 @@ void set_position(const Words& w, size_t at)
         i++;
     } else if (i < w.size() && w[i] == "fen") {
         string_vector fields;
-        for (i++; i < w.size() && w[i] != "moves"; i++)
-            fields.push_back(w[i]);
+        for (i++; i < w.size() && w[i] != "moves"; i++) fields.push_back(w[i]);
         std::string why = fen_form_fault(fields);
         if (why.empty()) {
             try {
@@ -475,15 +389,12 @@ void set_position(const Words& w, size_t at)
     // The positions after each move count toward repetitions, as a user's moves do.
     Session::engine->rt.clear();
     Session::set_position(start);
-    for (const Move& m : moves)
-        Session::play_move(m);
+    for (const Move& m : moves) Session::play_move(m);
     Session::pv.clear();
-    if (debug)
-        info_string("position " + Session::board.to_fen());
+    if (debug) info_string("position " + Session::board.to_fen());
 }
 
-void new_game()
-{
+void new_game() {
     Session::set_position(Board::start_position());
     Session::pv.clear();
     Session::engine->reset();
@@ -491,14 +402,11 @@ void new_game()
 
 // --- lines that arrive during a search ----------------------------------------------------------
 
-void ponder_hit()
-{
-    if (!go_state.pondering)
-        return;
+void ponder_hit() {
+    if (!go_state.pondering) return;
     go_state.pondering = false;
     go_state.waiting = false;
-    if (!go_state.searching)
-        return;
+    if (!go_state.searching) return;
     // The clock runs from the hit; the search keeps its start for the times it reports.
     Search_Engine& e = *Session::engine;
     int64_t started = e.search_start;
@@ -515,35 +423,23 @@ enum class Action { TAKE, STOP, HOLD };
 // What a line that arrives during a search (or while its bestmove waits) does: answered in
 // place and taken, taken and the search stopped, or left for the loop with the search stopped
 // first (a new position or search, an option, quit).
-Action during_search(const char* line)
-{
+Action during_search(const char* line) {
     Words w = split(line);
     size_t at;
     switch (find_verb(w, at)) {
-    case Verb::ISREADY:
-        std::fputs("readyok\n", Session::out);
-        return Action::TAKE;
-    case Verb::DEBUG:
-        set_debug(w, at);
-        return Action::TAKE;
-    case Verb::REGISTER:
-        return Action::TAKE;
+    case Verb::ISREADY: std::fputs("readyok\n", Session::out); return Action::TAKE;
+    case Verb::DEBUG: set_debug(w, at); return Action::TAKE;
+    case Verb::REGISTER: return Action::TAKE;
     case Verb::NONE:
-        if (!w.empty())
-            info_string("unknown command: " + w[0]);
+        if (!w.empty()) info_string("unknown command: " + w[0]);
         return Action::TAKE;
-    case Verb::PONDERHIT:
-        ponder_hit();
-        return Action::TAKE;
-    case Verb::STOP:
-        return Action::STOP;
-    default:
-        return Action::HOLD;
+    case Verb::PONDERHIT: ponder_hit(); return Action::TAKE;
+    case Verb::STOP: return Action::STOP;
+    default: return Action::HOLD;
     }
 }
 
-[[noreturn]] void stop_search(Search_Engine& e)
-{
+[[noreturn]] void stop_search(Search_Engine& e) {
     go_state.waiting = false;
     e.interrupted = true;
     throw 1;
@@ -553,22 +449,15 @@ Action during_search(const char* line)
 struct Uci_Side final : Session_Link {
     bool ponder() const override { return ponder_option; }
     Output_Mode output_mode() const override { return OUTPUT_UCI; }
-    void check_interrupt(Search_Engine& e) override
-    {
+    void check_interrupt(Search_Engine& e) override {
         e.check_deadline();
         while (Session::line_waiting()) {
             const char* line = Session::peek_line();
-            if (!line)
-                stop_search(e);  // the end of input stays held, and the loop ends on it
+            if (!line) stop_search(e);  // the end of input stays held, and the loop ends on it
             switch (during_search(line)) {
-            case Action::TAKE:
-                std::free(Session::next_line());
-                break;
-            case Action::STOP:
-                std::free(Session::next_line());
-                stop_search(e);
-            case Action::HOLD:
-                stop_search(e);
+            case Action::TAKE: std::free(Session::next_line()); break;
+            case Action::STOP: std::free(Session::next_line()); stop_search(e);
+            case Action::HOLD: stop_search(e);
             }
         }
     }
@@ -578,18 +467,14 @@ Uci_Side uci_side;
 
 // After an infinite or ponder search that ended by itself: the lines up to stop or
 // ponderhit, answered as during the search.
-void wait_for_release()
-{
+void wait_for_release() {
     while (go_state.waiting) {
         const char* line = Session::peek_line();
-        if (!line)
-            return;
+        if (!line) return;
         Action a = during_search(line);
-        if (a == Action::HOLD)
-            return;
+        if (a == Action::HOLD) return;
         std::free(Session::next_line());
-        if (a == Action::STOP)
-            return;
+        if (a == Action::STOP) return;
     }
 }
 
@@ -605,18 +490,15 @@ struct Go_Request {
     bool has_searchmoves = false;
 };
 
-bool is_go_word(const std::string& w)
-{
-    static const char* const words[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime",
-                                        "depth", "nodes", "mate", "infinite", "ponder", "searchmoves"};
+bool is_go_word(const std::string& w) {
+    static const char* const words[] = {"wtime", "btime", "winc", "binc",     "movestogo", "movetime",
+                                        "depth", "nodes", "mate", "infinite", "ponder",    "searchmoves"};
     for (const char* g : words)
-        if (w == g)
-            return true;
+        if (w == g) return true;
     return false;
 }
 
-Go_Request read_go(const Words& w, size_t at)
-{
+Go_Request read_go(const Words& w, size_t at) {
     Go_Request r;
     const Board& b = Session::board;
     for (size_t i = at + 1; i < w.size(); i++) {
@@ -638,21 +520,29 @@ Go_Request read_go(const Words& w, size_t at)
             long long v;
             if (i + 1 >= w.size() || !read_number(w[i + 1], v)) {
                 info_string("go: " + word + " needs a number");
-                if (i + 1 < w.size() && !is_go_word(w[i + 1]))
-                    i++;
+                if (i + 1 < w.size() && !is_go_word(w[i + 1])) i++;
                 continue;
             }
             i++;
             // A clock already below zero (a front end's own overhead) counts as empty.
-            if (word == "wtime") r.wtime = std::max(v, 0LL), r.has_clock = true;
-            else if (word == "btime") r.btime = std::max(v, 0LL), r.has_clock = true;
-            else if (word == "winc") r.winc = v, r.has_clock = true;
-            else if (word == "binc") r.binc = v, r.has_clock = true;
-            else if (word == "movestogo") r.movestogo = v, r.has_clock = true;
-            else if (word == "movetime") r.movetime = v, r.has_movetime = true;
-            else if (word == "depth") r.depth = v, r.has_depth = true;
-            else if (word == "nodes") r.nodes = v, r.has_nodes = true;
-            else if (word == "mate") r.mate = v, r.has_mate = true;
+            if (word == "wtime")
+                r.wtime = std::max(v, 0LL), r.has_clock = true;
+            else if (word == "btime")
+                r.btime = std::max(v, 0LL), r.has_clock = true;
+            else if (word == "winc")
+                r.winc = v, r.has_clock = true;
+            else if (word == "binc")
+                r.binc = v, r.has_clock = true;
+            else if (word == "movestogo")
+                r.movestogo = v, r.has_clock = true;
+            else if (word == "movetime")
+                r.movetime = v, r.has_movetime = true;
+            else if (word == "depth")
+                r.depth = v, r.has_depth = true;
+            else if (word == "nodes")
+                r.nodes = v, r.has_nodes = true;
+            else if (word == "mate")
+                r.mate = v, r.has_mate = true;
         } else {
             info_string("go: unknown word: " + word);
         }
@@ -661,26 +551,23 @@ Go_Request read_go(const Words& w, size_t at)
 }
 
 // A game's go: a clock, and no limit of an analysis.
-bool game_search(const Go_Request& r)
-{
-    return r.has_clock && !r.has_movetime && !r.has_depth && !r.has_nodes && !r.has_mate &&
-           !r.infinite && !r.ponder && !r.has_searchmoves && !analyse_mode;
+bool game_search(const Go_Request& r) {
+    return r.has_clock && !r.has_movetime && !r.has_depth && !r.has_nodes && !r.has_mate && !r.infinite && !r.ponder &&
+           !r.has_searchmoves && !analyse_mode;
 }
 
-std::string describe_budget(const Clock_Request& c, const Time_Budget& t)
-{
+std::string describe_budget(const Clock_Request& c, const Time_Budget& t) {
     auto ms = [](int64_t v) { return std::to_string(std::max<int64_t>(v, 0)) + " ms"; };
-    return "time for this move: allotment " + ms(t.soft) + ", limit " + ms(t.hard) + " (clock " +
-           ms(c.time_left) + ", increment " + ms(c.increment) + ", " +
-           (c.moves_to_go > 0 ? std::to_string(c.moves_to_go) + " moves to go, " : "") + "overhead " +
-           ms(c.overhead) + (c.forced ? ", one legal move)" : ")");
+    return "time for this move: allotment " + ms(t.soft) + ", limit " + ms(t.hard) + " (clock " + ms(c.time_left) +
+           ", increment " + ms(c.increment) + ", " +
+           (c.moves_to_go > 0 ? std::to_string(c.moves_to_go) + " moves to go, " : "") + "overhead " + ms(c.overhead) +
+           (c.forced ? ", one legal move)" : ")");
 }
 
 // The clock of a search: a fixed time per move with movetime; with a clock, the budget that
 // plan_time gives the side to move (whose clock, if the front end left it out, is empty);
 // no clock at all otherwise.
-void set_clock(const Go_Request& r, const Board& b)
-{
+void set_clock(const Go_Request& r, const Board& b) {
     Search_Engine& e = *Session::engine;
     const bool white = b.to_move == WHITE;
     if (r.has_movetime) {
@@ -694,18 +581,15 @@ void set_clock(const Go_Request& r, const Board& b)
         c.forced = b.count_legal_moves() == 1;
         const Time_Budget t = plan_time(c);
         e.set_budget(t);
-        if (debug)
-            info_string(describe_budget(c, t));
+        if (debug) info_string(describe_budget(c, t));
     } else {
         e.set_fixed_time(-1);
         e.tc.mode = UNLIMITED;
     }
-    if (r.infinite)
-        e.tc.mode = UNLIMITED;
+    if (r.infinite) e.tc.mode = UNLIMITED;
 }
 
-void write_bestmove(const Board& b, const Move_Vector& pv)
-{
+void write_bestmove(const Board& b, const Move_Vector& pv) {
     Move best = choose_move(b, pv);
     if (best == NULL_MOVE) {
         std::fputs("bestmove 0000\n", Session::out);
@@ -716,24 +600,20 @@ void write_bestmove(const Board& b, const Move_Vector& pv)
         Board next = b;
         next.apply(best);
         Move reply = find_legal_move(next, pv[1]);
-        if (reply != NULL_MOVE)
-            text += " ponder " + next.to_calg(reply);
+        if (reply != NULL_MOVE) text += " ponder " + next.to_calg(reply);
     }
     std::fprintf(Session::out, "%s\n", text.c_str());
 }
 
-void go(const Words& w, size_t at)
-{
+void go(const Words& w, size_t at) {
     Go_Request r = read_go(w, at);
     Search_Engine& e = *Session::engine;
     const Board b = Session::board;
     set_clock(r, b);
 
     Search_Limits limits;
-    if (r.has_nodes)
-        limits.nodes = uint64_t(std::max(1LL, r.nodes));
-    if (r.mate > 0)
-        limits.mate = to_int(r.mate);
+    if (r.has_nodes) limits.nodes = uint64_t(std::max(1LL, r.nodes));
+    if (r.mate > 0) limits.mate = to_int(r.mate);
     if (r.has_searchmoves && r.searchmoves.count == 0)
         info_string("searchmoves: no legal move given, every move is searched");
     limits.root_moves = r.searchmoves;
@@ -744,18 +624,15 @@ void go(const Words& w, size_t at)
     go_state.waiting = r.infinite || r.ponder;
     go_state.pondering = r.ponder;
     go_state.clock_mode = e.tc.mode;
-    if (r.ponder)
-        e.tc.mode = UNLIMITED;  // until the hit
+    if (r.ponder) e.tc.mode = UNLIMITED;  // until the hit
 
     Move_Vector pv;
     // A book move is for a game with a clock; an analysis is always searched.
     Move from_book = NULL_MOVE;
-    if (game_search(r))
-        from_book = Session::book.choose(b);
+    if (game_search(r)) from_book = Session::book.choose(b);
     if (from_book != NULL_MOVE) {
         pv.push(from_book);
-        if (debug)
-            info_string("book move " + b.to_calg(from_book));
+        if (debug) info_string("book move " + b.to_calg(from_book));
     } else if (has_legal_move(b)) {
         e.limits = limits;
         go_state.searching = true;
@@ -767,11 +644,9 @@ void go(const Words& w, size_t at)
         go_state.searching = false;
         e.limits = Search_Limits();
     } else {
-        std::fputs(b.in_check(b.to_move) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n",
-                   Session::out);
+        std::fputs(b.in_check(b.to_move) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n", Session::out);
     }
-    if (go_state.pondering)
-        e.tc.mode = go_state.clock_mode;  // no hit came
+    if (go_state.pondering) e.tc.mode = go_state.clock_mode;  // no hit came
     wait_for_release();
     go_state = Go_State();
     Session::pv = pv;
@@ -780,16 +655,11 @@ void go(const Words& w, size_t at)
 
 }  // namespace
 
-bool uci_mode()
-{
-    return active;
-}
+bool uci_mode() { return active; }
 
-void enter_uci()
-{
+void enter_uci() {
     // The prompt shown before this line would otherwise open the first line of the handshake.
-    if (Session::batch_mode == 0 && !Session::prompt.empty())
-        std::fputc('\n', Session::out);
+    if (Session::batch_mode == 0 && !Session::prompt.empty()) std::fputc('\n', Session::out);
     Search_Engine& e = *Session::engine;
     if (!active) {
         previous_link = e.link;
@@ -810,15 +680,12 @@ void enter_uci()
     handshake();
 }
 
-void leave_uci()
-{
-    if (!active)
-        return;
+void leave_uci() {
+    if (!active) return;
     Search_Engine& e = *Session::engine;
     e.link = previous_link;
     e.check_interval = CHECK_INTERVAL;
-    if (e.tt_size != previous_tt_size)
-        e.tt_resize(previous_tt_size);
+    if (e.tt_size != previous_tt_size) e.tt_resize(previous_tt_size);
     e.set_threads(previous_threads);
     active = false;
     debug = false;
@@ -833,44 +700,26 @@ void leave_uci()
     go_state = Go_State();
 }
 
-bool uci_execute(const char* line)
-{
+bool uci_execute(const char* line) {
     Words w = split(line);
-    if (w.empty())
-        return true;
+    if (w.empty()) return true;
     size_t at;
     Verb verb = find_verb(w, at);
-    if (verb == Verb::NONE || at > 0)
-        info_string("unknown command: " + w[0]);
+    if (verb == Verb::NONE || at > 0) info_string("unknown command: " + w[0]);
     switch (verb) {
     case Verb::NONE:
     case Verb::REGISTER:
     case Verb::STOP:       // no search to stop
     case Verb::PONDERHIT:  // nor one to hit
         break;
-    case Verb::UCI:
-        handshake();
-        break;
-    case Verb::DEBUG:
-        set_debug(w, at);
-        break;
-    case Verb::ISREADY:
-        std::fputs("readyok\n", Session::out);
-        break;
-    case Verb::SETOPTION:
-        set_option(w, at);
-        break;
-    case Verb::UCINEWGAME:
-        new_game();
-        break;
-    case Verb::POSITION:
-        set_position(w, at);
-        break;
-    case Verb::GO:
-        go(w, at);
-        break;
-    case Verb::QUIT:
-        return false;
+    case Verb::UCI: handshake(); break;
+    case Verb::DEBUG: set_debug(w, at); break;
+    case Verb::ISREADY: std::fputs("readyok\n", Session::out); break;
+    case Verb::SETOPTION: set_option(w, at); break;
+    case Verb::UCINEWGAME: new_game(); break;
+    case Verb::POSITION: set_position(w, at); break;
+    case Verb::GO: go(w, at); break;
+    case Verb::QUIT: return false;
     }
     return true;
 }

@@ -6,32 +6,26 @@
 
 #include "session/session.h"
 
-char* read_line(std::FILE* stream)
-{
+char* read_line(std::FILE* stream) {
     static char buffer[4096];
-    if (!std::fgets(buffer, sizeof buffer, stream))
-        return nullptr;
+    if (!std::fgets(buffer, sizeof buffer, stream)) return nullptr;
     size_t length = std::strlen(buffer);
-    if (length > 0 && buffer[length - 1] == '\n')
-        buffer[--length] = '\0';
+    if (length > 0 && buffer[length - 1] == '\n') buffer[--length] = '\0';
     char* line = static_cast<char*>(std::malloc(length + 1));
     std::memcpy(line, buffer, length + 1);
     return line;
 }
 
-char* read_long_line(std::FILE* stream, size_t limit, bool& whole)
-{
+char* read_long_line(std::FILE* stream, size_t limit, bool& whole) {
     whole = true;
     size_t capacity = 256, length = 0;
     char* line = static_cast<char*>(std::malloc(capacity));
-    if (!line)
-        return nullptr;
+    if (!line) return nullptr;
     bool any = false;
     int c;
     while ((c = std::getc(stream)) != EOF && c != '\n') {
         any = true;
-        if (!whole)
-            continue;  // the rest of a line too long to keep is passed over
+        if (!whole) continue;  // the rest of a line too long to keep is passed over
         if (length == limit) {
             whole = false;
             continue;
@@ -58,31 +52,23 @@ char* read_long_line(std::FILE* stream, size_t limit, bool& whole)
 namespace {
 
 // Decimal with strtol's reading; anything beyond an int's range is held at its edge.
-long long read_number(const std::string& text)
-{
+long long read_number(const std::string& text) {
     long v = std::strtol(text.c_str(), nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
     return v;
 }
 
-int clamp_int(long long v)
-{
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
+int clamp_int(long long v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
     return int(v);
 }
 
 }  // namespace
 
-bool Session::level(const string_vector& args)
-{
-    if (args.size() < 3)
-        return true;
+bool Session::level(const string_vector& args) {
+    if (args.size() < 3) return true;
     const std::string& moves = args[0];
     for (char c : moves) {
         if (!std::isdigit(static_cast<unsigned char>(c))) {

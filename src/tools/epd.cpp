@@ -9,34 +9,27 @@
 
 namespace {
 
-bool digits_only(const std::string& text)
-{
+bool digits_only(const std::string& text) {
     for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
 // The low 32 bits of the decimal value, as a signed count.
-int32_t expected_count(const std::string& digits)
-{
+int32_t expected_count(const std::string& digits) {
     uint32_t v = 0;
-    for (char c : digits)
-        v = v * 10 + uint32_t(c - '0');
+    for (char c : digits) v = v * 10 + uint32_t(c - '0');
     return int32_t(v);
 }
 
-void perft_check(const Board& b, const std::string& position, int depth, int32_t expected)
-{
+void perft_check(const Board& b, const std::string& position, int depth, int32_t expected) {
     unsigned long long count = b.perft(depth);
     bool pass = count == (unsigned long long)(long long)expected;
     std::printf("%s %llu\n", pass ? "PASS" : "FAIL", count);
-    if (!pass)
-        std::printf("Position %s fails at depth %i.\n", position.c_str(), depth);
+    if (!pass) std::printf("Position %s fails at depth %i.\n", position.c_str(), depth);
 }
 
-void best_move_check(const Board& b, const std::string& position, const Move& expected)
-{
+void best_move_check(const Board& b, const std::string& position, const Move& expected) {
     std::string san = b.to_san(expected);
     std::printf("Trying %s bm %s\n", position.c_str(), san.c_str());
 
@@ -63,14 +56,11 @@ struct Check {
 
 }  // namespace
 
-bool run_epd(const string_vector& words)
-{
-    if (words.size() < 5)
-        throw std::string("EPD: a line needs four position fields");
+bool run_epd(const string_vector& words) {
+    if (words.size() < 5) throw std::string("EPD: a line needs four position fields");
     std::string position = words[1] + " " + words[2] + " " + words[3] + " " + words[4];
     Board b = Board::from_fen(string_vector(words.begin() + 1, words.begin() + 5), true);
-    if (!b.has_both_kings())
-        throw std::string("Bad position: each side needs a king");
+    if (!b.has_both_kings()) throw std::string("Bad position: each side needs a king");
 
     // The whole line is read before the first check runs: a bad operation must find the
     // engine and its clock as they were, which a best-move check before it would have reset.
@@ -81,12 +71,10 @@ bool run_epd(const string_vector& words)
         if (!opcode.empty() && opcode[0] == 'D') {
             if (opcode.size() != 2 || !std::isdigit(static_cast<unsigned char>(opcode[1])))
                 throw std::string("Bad format in D<digit> opcode");
-            if (next >= words.size() || !digits_only(words[next]))
-                throw std::string("Bad operand in D<digit> opcode");
+            if (next >= words.size() || !digits_only(words[next])) throw std::string("Bad operand in D<digit> opcode");
             checks.push_back({opcode[1] - '0', expected_count(words[next++]), NULL_MOVE});
         } else if (opcode == "bm") {
-            if (next >= words.size())
-                throw std::string("Missing operand in bm opcode");
+            if (next >= words.size()) throw std::string("Missing operand in bm opcode");
             checks.push_back({-1, 0, b.from_san(words[next++])});
         } else {
             break;

@@ -79,15 +79,17 @@ bool reference_apply(Board& b, const Move& m) {
     }
     if (kind == KING && (from == 4 || from == 60) && (to - from == 2 || from - to == 2)) {
         int rook_from = to > from ? from + 3 : from - 4, rook_to = (from + to) / 2;
-        bool legal = !attacked_by_scan(b, from, them) && !attacked_by_scan(b, rook_to, them) &&
-                     !attacked_by_scan(b, to, them);
+        bool legal =
+            !attacked_by_scan(b, from, them) && !attacked_by_scan(b, rook_to, them) && !attacked_by_scan(b, to, them);
         b.clear_piece(KING, us, Coord(from));
         b.set_piece(KING, us, Coord(to));
         b.clear_piece(ROOK, us, Coord(rook_from));
         b.set_piece(ROOK, us, Coord(rook_to));
         b.set_color(them);
-        if (us == WHITE) (to > from ? b.white_castled_kingside : b.white_castled_queenside) = 1;
-        else (to > from ? b.black_castled_kingside : b.black_castled_queenside) = 1;
+        if (us == WHITE)
+            (to > from ? b.white_castled_kingside : b.white_castled_queenside) = 1;
+        else
+            (to > from ? b.black_castled_kingside : b.black_castled_queenside) = 1;
         return legal;
     }
     if (kind == ROOK || capture == ROOK) {
@@ -127,8 +129,7 @@ void expect_same(const Board& a, const Board& b, const std::string& where) {
     EXPECT_EQ(0, std::memcmp(a.material, b.material, sizeof a.material)) << "material";
     EXPECT_EQ(0, std::memcmp(a.psq_sums, b.psq_sums, sizeof a.psq_sums)) << "psq sums";
     EXPECT_EQ(0, std::memcmp(a.piece_counts, b.piece_counts, sizeof a.piece_counts)) << "counts";
-    EXPECT_EQ(0, std::memcmp(a.pawn_file_counts, b.pawn_file_counts, sizeof a.pawn_file_counts))
-        << "pawn files";
+    EXPECT_EQ(0, std::memcmp(a.pawn_file_counts, b.pawn_file_counts, sizeof a.pawn_file_counts)) << "pawn files";
 }
 
 // The verdict-only apply: the full apply's answer, and the board left exactly as it was.
@@ -248,8 +249,8 @@ uint64_t digest_of_games(uint32_t seed) {
                 for (int i = 0; i < moves.count; i++) {
                     Board c = b;
                     fold(c.apply(moves.moves[i]));
-                    for (bitboard x : {c.white, c.black, c.pawns, c.rooks, c.knights, c.bishops, c.queens,
-                                       c.kings, c.occupied, c.occupied_45, c.occupied_90, c.occupied_135})
+                    for (bitboard x : {c.white, c.black, c.pawns, c.rooks, c.knights, c.bishops, c.queens, c.kings,
+                                       c.occupied, c.occupied_45, c.occupied_90, c.occupied_135})
                         fold(x);
                     fold(uint64_t(c.to_move) << 48 | uint64_t(c.en_passant) << 40 | uint64_t(c.flags()) << 32 |
                          uint64_t(c.half_move_clock) << 16 | c.full_move_number);

@@ -70,10 +70,10 @@ TEST(Generate, KindsInOrderPawnRookKnightBishopQueenKingCastling) {
         "h1f1", "h1g1", "h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8",  // rooks (a1 boxed in)
         "b1d2", "b1a3", "b1c3",                                                  // knight
         "c1b2", "c1d2", "c1a3", "c1e3", "c1f4", "c1g5", "c1h6",                  // bishop
-        "d1c2", "d1d2", "d1e2", "d1b3", "d1d3", "d1f3", "d1a4", "d1d4", "d1g4", "d1d5", "d1h5",
-        "d1d6", "d1d7", "d1d8",                                                  // queen
-        "e1f1", "e1d2", "e1e2", "e1f2",                                          // king
-        "e1g1"};                                                                 // castling
+        "d1c2", "d1d2", "d1e2", "d1b3", "d1d3", "d1f3", "d1a4", "d1d4", "d1g4",
+        "d1d5", "d1h5", "d1d6", "d1d7", "d1d8",  // queen
+        "e1f1", "e1d2", "e1e2", "e1f2",          // king
+        "e1g1"};                                 // castling
     EXPECT_EQ(all_moves(b), expected);
 }
 
@@ -117,10 +117,10 @@ TEST(Generate, EnPassantSquareFromTextIsCheckedAgainstTheBoard) {
         const char* absent;
     };
     const Row rows[] = {
-        {"4k3/8/8/7P/8/8/8/4K3 w - a7 0 1", "h5a7"},   // s + 9 from the h-file would wrap
-        {"4k3/8/8/P7/8/8/8/4K3 w - h5 0 1", "a5h5"},   // s + 7 from the a-file would wrap
+        {"4k3/8/8/7P/8/8/8/4K3 w - a7 0 1", "h5a7"},     // s + 9 from the h-file would wrap
+        {"4k3/8/8/P7/8/8/8/4K3 w - h5 0 1", "a5h5"},     // s + 7 from the a-file would wrap
         {"4k3/8/3N4/4P3/8/8/8/4K3 w - d6 0 1", "e5d6"},  // the square holds White's own knight
-        {"4k3/8/8/8/4P3/8/8/4K3 w - d5 0 1", "e4d5"},  // not from the fifth rank
+        {"4k3/8/8/8/4P3/8/8/4K3 w - d5 0 1", "e4d5"},    // not from the fifth rank
         {"4k3/8/8/8/7p/8/8/4K3 b - a2 0 1", "h4a2"},
     };
     for (const Row& r : rows) {
@@ -144,7 +144,7 @@ TEST(Generate, CastlingNeedsRightsEmptySquaresAndHomePieces) {
         {"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", "e1c1", false},  // b1 occupied
         {"4k3/8/8/8/8/8/8/R1B1K3 w Q - 0 1", "e1c1", false},
         {"4k3/8/8/8/8/8/8/4KN1R w K - 0 1", "e1g1", false},
-        {"4k3/8/8/8/8/8/8/4K2R w Q - 0 1", "e1g1", false},   // no right
+        {"4k3/8/8/8/8/8/8/4K2R w Q - 0 1", "e1g1", false},  // no right
         {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "e8c8", true},
         {"rn2k3/8/8/8/8/8/8/4K3 b q - 0 1", "e8c8", false},
         {"4k2r/8/8/8/8/8/8/4K3 b k - 0 1", "e8g8", true},
@@ -240,7 +240,8 @@ TEST(Generate, EveryMoveCarriesTheBoardsFacts) {
         // and a piece's targets upwards; castling, last, is the exception to the last rule
         for (int i = 1; i < all.count; i++) {
             const Move &a = all.moves[i - 1], &z = all.moves[i];
-            bool castle_z = z.get_kind() == KING && (z.from == 4 || z.from == 60) && (z.to == z.from + 2 || z.to + 2 == z.from);
+            bool castle_z =
+                z.get_kind() == KING && (z.from == 4 || z.from == 60) && (z.to == z.from + 2 || z.to + 2 == z.from);
             if (castle_z) continue;
             ASSERT_LE(a.get_kind(), z.get_kind()) << b.to_fen();
             if (a.get_kind() == z.get_kind()) {
@@ -304,8 +305,8 @@ TEST(Attacks, CheckAndAttackSets) {
     EXPECT_EQ(start.get_attacks(WHITE), 0xFFull << 16);
     EXPECT_EQ(start.get_attacks(BLACK), 0xFFull << 40);
     Board b = fen("n3k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    EXPECT_EQ(b.get_attacks(WHITE), squares({"a2", "a3", "a4", "a5", "a6", "a7", "a8", "b1", "c1", "d1", "d2",
-                                             "e2", "f2", "f1"}));
+    EXPECT_EQ(b.get_attacks(WHITE),
+              squares({"a2", "a3", "a4", "a5", "a6", "a7", "a8", "b1", "c1", "d1", "d2", "e2", "f2", "f1"}));
 }
 
 TEST(Attacks, IsAttackedByEachKind) {
@@ -327,7 +328,7 @@ TEST(Attacks, IsAttackedByEachKind) {
         {"4k3/8/8/8/3p4/8/8/B3K3 w - - 0 1", "e5", WHITE, false},  // blocked on d4
         {"4k3/8/8/8/3p4/8/8/B3K3 w - - 0 1", "d4", WHITE, true},   // the blocker itself
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a8", WHITE, true},
-        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "h1", WHITE, false},   // the king blocks the rank
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "h1", WHITE, false},  // the king blocks the rank
         {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "g7", WHITE, true},
         {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "b3", WHITE, false},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "f2", WHITE, true},
@@ -352,13 +353,13 @@ TEST(Attacks, LeastValuableCapture) {
     const Row rows[] = {
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a5", "a1a5", NULL_KIND},
         {"4k3/8/8/3p4/4P3/2N5/8/4K3 w - - 0 1", "d5", "e4d5", PAWN},
-        {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "d5", "e4d5", PAWN},   // s - 7 before s - 9
-        {"4k3/8/2p1p3/3P4/8/8/8/4K3 b - - 0 1", "d5", "c6d5", PAWN},   // s + 7 before s + 9
+        {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "d5", "e4d5", PAWN},  // s - 7 before s - 9
+        {"4k3/8/2p1p3/3P4/8/8/8/4K3 b - - 0 1", "d5", "c6d5", PAWN},  // s + 7 before s + 9
         {"4k3/8/8/3p4/8/1B3Q2/8/3RK3 w - - 0 1", "d5", "b3d5", PAWN},
         {"4k3/8/8/3p4/8/5Q2/8/3RK3 w - - 0 1", "d5", "d1d5", PAWN},
-        {"4k3/8/8/3p4/8/8/3Q4/3RK3 w - - 0 1", "d5", "d2d5", PAWN},    // the rook stands behind
+        {"4k3/8/8/3p4/8/8/3Q4/3RK3 w - - 0 1", "d5", "d2d5", PAWN},  // the rook stands behind
         {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "d2", "e1d2", PAWN},
-        {"3r3k/4P3/8/8/8/8/8/K7 w - - 0 1", "d8", "e7d8", ROOK},       // no promotion attached
+        {"3r3k/4P3/8/8/8/8/8/K7 w - - 0 1", "d8", "e7d8", ROOK},  // no promotion attached
         {"4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", "d5", "", NULL_KIND},
     };
     for (const Row& r : rows) {
@@ -386,8 +387,8 @@ TEST(Attacks, LeastValuableCaptureFindsTheCheapestAttackerEverywhere) {
             Coord c = Coord(s);
             // the attackers of each kind, found from s outwards
             bitboard from_s[6] = {pawn_attacks[invert(us)][s] & b.pawns, knight_attacks[s] & b.knights,
-                                  b.bishop_attacks_from(c) & b.bishops, b.rook_attacks_from(c) & b.rooks,
-                                  b.queen_attacks_from(c) & b.queens, king_attacks[s] & b.kings};
+                                  b.bishop_attacks_from(c) & b.bishops,  b.rook_attacks_from(c) & b.rooks,
+                                  b.queen_attacks_from(c) & b.queens,    king_attacks[s] & b.kings};
             Move m = b.least_valuable_capture(c);
             bool found = m.get_color() != NULL_COLOR;
             ASSERT_EQ(found, b.is_attacked(c, us)) << b.to_fen() << " " << s;
@@ -414,7 +415,7 @@ TEST(Attacks, LegalMoveCounts) {
         {START_FEN, 20, false},
         {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 0, true},  // mated
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, false},                                // stalemate
-        {"4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1", 4, false},  // pinned knight: king d1 d2 f1 f2
+        {"4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1", 4, false},                             // pinned knight: king d1 d2 f1 f2
         {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 15, false},
     };
     for (const Row& r : rows) {

@@ -179,8 +179,8 @@ TEST(Tables, PawnStructureMasks) {
     ready();
     EXPECT_EQ(ranks_ahead[WHITE][sq("h8")], 0u);
     EXPECT_EQ(ranks_ahead[BLACK][sq("a1")], 0u);
-    EXPECT_EQ(ranks_ahead[WHITE][sq("c6")], squares({"a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7", "a8",
-                                                     "b8", "c8", "d8", "e8", "f8", "g8", "h8"}));
+    EXPECT_EQ(ranks_ahead[WHITE][sq("c6")], squares({"a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7", "a8", "b8", "c8",
+                                                     "d8", "e8", "f8", "g8", "h8"}));
     EXPECT_EQ(ranks_ahead[BLACK][sq("f2")], 0xFFull);
     EXPECT_EQ(ranks_ahead[WHITE][sq("a1")], ~0xFFull);
     const bitboard file_a = 0x0101010101010101ull;

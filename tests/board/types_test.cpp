@@ -26,7 +26,7 @@ TEST(Types, KindLettersBothWays) {
         char upper, lower;
         Kind kind;
     };
-    const Row rows[] = {{'P', 'p', PAWN},     {'R', 'r', ROOK},   {'N', 'n', KNIGHT},
+    const Row rows[] = {{'P', 'p', PAWN},   {'R', 'r', ROOK},  {'N', 'n', KNIGHT},
                         {'B', 'b', BISHOP}, {'Q', 'q', QUEEN}, {'K', 'k', KING}};
     for (const Row& r : rows) {
         EXPECT_EQ(to_kind(r.upper), r.kind);
@@ -46,9 +46,21 @@ TEST(Types, ConversionsThrowTheirMessages) {
         }
     }
     EXPECT_EQ(thrown_by([] { to_char(Kind(6)); }), "Failure in to_char");
-    EXPECT_EQ(thrown_by([] { std::ostringstream os; os << NULL_COLOR; }), "Failure in operator<< (Color c)");
-    EXPECT_EQ(thrown_by([] { std::ostringstream os; os << Color(2); }), "Failure in operator<< (Color c)");
-    EXPECT_EQ(thrown_by([] { std::ostringstream os; os << Kind(7); }), "Failure in operator<< (Kind k)");
+    EXPECT_EQ(thrown_by([] {
+                  std::ostringstream os;
+                  os << NULL_COLOR;
+              }),
+              "Failure in operator<< (Color c)");
+    EXPECT_EQ(thrown_by([] {
+                  std::ostringstream os;
+                  os << Color(2);
+              }),
+              "Failure in operator<< (Color c)");
+    EXPECT_EQ(thrown_by([] {
+                  std::ostringstream os;
+                  os << Kind(7);
+              }),
+              "Failure in operator<< (Kind k)");
 }
 
 TEST(Types, MaterialValues) {

@@ -20,19 +20,17 @@ const std::string GREETING =
     "tellicsnoalias set 1 Garnock the Chess Engine! v508_RV\n"
     "tellicsnoalias kibitz Garnock! v508_RV says hello!\n";
 
-std::string dtc_clock(int time_remaining, int moves_remaining)
-{
+std::string dtc_clock(int time_remaining, int moves_remaining) {
     return "mode:            CONVENTIONAL\nmoves_ptc:       40\ntime_ptc:        300000\n"
            "increment:       0\nfixed_time:      -1\nfixed_depth:     -1\n"
-           "time_remaining:  " + std::to_string(time_remaining) +
-           "\nmoves_remaining: " + std::to_string(moves_remaining) + "\n";
+           "time_remaining:  " +
+           std::to_string(time_remaining) + "\nmoves_remaining: " + std::to_string(moves_remaining) + "\n";
 }
 
 // The book's only move after 1. d4 comes back at once: no search runs (no position line, no
 // iteration table on standard output, no time allotment on standard error), and the clock
 // is charged one move.
-TEST(BookSession, PlaysTheBookMoveAtOnceAndChargesTheClock)
-{
+TEST(BookSession, PlaysTheBookMoveAtOnceAndChargesTheClock) {
     Live_Garnock g(false, "", {"--book", BOOK});
     g.send("xboard\nnew\nlevel 40 5 0\nusermove d2d4\n");
     ASSERT_TRUE(g.wait_for("move e7e6\n", 30000)) << g.out;
@@ -49,8 +47,7 @@ TEST(BookSession, PlaysTheBookMoveAtOnceAndChargesTheClock)
 
 // After a takeback the book answers again from the restored position; a line sent while
 // out of the book reaches the same book move once the game is back in it.
-TEST(BookSession, AnswersFromTheBookAgainAfterATakeback)
-{
+TEST(BookSession, AnswersFromTheBookAgainAfterATakeback) {
     Live_Garnock g(false, "", {"--book", BOOK});
     g.send("xboard\nnew\nsd 2\nusermove d2d4\n");
     ASSERT_TRUE(g.wait_for("move e7e6\n", 30000)) << g.out;
@@ -69,8 +66,7 @@ TEST(BookSession, AnswersFromTheBookAgainAfterATakeback)
 }
 
 // Out of the book, the engine searches as before: after 1. d4 e6 2. c4 the book has nothing.
-TEST(BookSession, SearchesWhenThePositionIsNotInTheBook)
-{
+TEST(BookSession, SearchesWhenThePositionIsNotInTheBook) {
     Live_Garnock g(false, "", {"--book", BOOK});
     g.send("xboard\nnew\nsd 2\nusermove d2d4\n");
     ASSERT_TRUE(g.wait_for("move e7e6\n", 30000)) << g.out;
@@ -86,8 +82,7 @@ TEST(BookSession, SearchesWhenThePositionIsNotInTheBook)
 
 // bk lists the moves with their shares as xboard wants them (every line begins with a blank,
 // an empty line ends the reply), whether or not the engine is to move.
-TEST(BookSession, BkListsTheBookMovesOfThePosition)
-{
+TEST(BookSession, BkListsTheBookMovesOfThePosition) {
     std::string script = "bk\nforce\nusermove d2d4\nbk\nusermove e7e6\nusermove a2a3\nbk\nquit\n";
     harness::Result r = run_garnock(script, 60000, "", {"--book", BOOK});
     EXPECT_EQ(r.out, " d4 67%\n e4 33%\n\n e6 100%\n\n no book moves\n\n");
@@ -96,8 +91,7 @@ TEST(BookSession, BkListsTheBookMovesOfThePosition)
 }
 
 // Runs the script, waits for the engine's move and the end of its line, then ends the input.
-harness::Result until_move(const std::string& script, const std::vector<std::string>& args)
-{
+harness::Result until_move(const std::string& script, const std::vector<std::string>& args) {
     Live_Garnock g(false, "", args);
     g.send(script);
     EXPECT_TRUE(g.wait_for("move ", 30000)) << g.out;
@@ -107,8 +101,7 @@ harness::Result until_move(const std::string& script, const std::vector<std::str
 
 // Without a book, bk stays silent and nothing else changes: the same script gives the same
 // replies whatever book options come without a book.
-TEST(BookSession, WithoutABookTheRepliesStayAsTheyAre)
-{
+TEST(BookSession, WithoutABookTheRepliesStayAsTheyAre) {
     std::string script = "bk\nfen\nforce\nusermove e2e4\nbk\nfen\nnew\nsd 3\nusermove d2d4\n";
     harness::Result plain = until_move(script, {});
     EXPECT_EQ(plain.out.rfind("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
@@ -121,13 +114,11 @@ TEST(BookSession, WithoutABookTheRepliesStayAsTheyAre)
     auto without_times = [](const std::string& text) {
         std::string kept;
         for (const std::string& line : harness::lines_of(text))
-            if (line.find("knps") == std::string::npos && line.rfind("  ", 0) != 0)
-                kept += line + "\n";
+            if (line.find("knps") == std::string::npos && line.rfind("  ", 0) != 0) kept += line + "\n";
         return kept;
     };
-    for (std::vector<std::string> args : {std::vector<std::string>{"--book-plies", "8"},
-                                          {"--book-seed", "4"},
-                                          {"--book-plies=2", "--book-seed=9"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--book-plies", "8"}, {"--book-seed", "4"}, {"--book-plies=2", "--book-seed=9"}}) {
         harness::Result r = until_move(script, args);
         EXPECT_EQ(without_times(r.out), without_times(plain.out)) << args[0];
         EXPECT_EQ(r.err, plain.err) << args[0];
@@ -136,8 +127,7 @@ TEST(BookSession, WithoutABookTheRepliesStayAsTheyAre)
 
 // A file that cannot serve as a book costs one line on standard error; the engine then plays
 // on without a book.
-TEST(BookSession, ABadBookFileIsReportedOnceAndTheEnginePlaysOn)
-{
+TEST(BookSession, ABadBookFileIsReportedOnceAndTheEnginePlaysOn) {
     book_test::Scratch_Dir dir;
     std::ifstream good(BOOK, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(good)), {});
@@ -158,8 +148,7 @@ TEST(BookSession, ABadBookFileIsReportedOnceAndTheEnginePlaysOn)
     };
     for (const Case& c : cases) {
         std::string path = c.name.empty() ? dir.path : dir.path + "/" + c.name;
-        if (c.name != "missing.bin" && !c.name.empty())
-            std::ofstream(path, std::ios::binary) << c.bytes;
+        if (c.name != "missing.bin" && !c.name.empty()) std::ofstream(path, std::ios::binary) << c.bytes;
         harness::Result r = until_move("bk\nsd 1\ngo\n", {"--book", path});
         EXPECT_EQ(r.err, "garnock: no opening book: \"" + path + "\": " + c.reason + "\n");
         EXPECT_EQ(r.out.rfind(" ", 0), std::string::npos) << "bk answered: " << r.out;
@@ -171,10 +160,8 @@ TEST(BookSession, ABadBookFileIsReportedOnceAndTheEnginePlaysOn)
 // A book option without its value, or with a malformed number, is a usage error like any
 // other bad argument: one line, status 2, and the engine does not start. Good options in
 // either spelling start it with the book.
-TEST(BookSession, BookOptionsAreCheckedWithTheOtherArguments)
-{
-    const std::string usage =
-        "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
+TEST(BookSession, BookOptionsAreCheckedWithTheOtherArguments) {
+    const std::string usage = "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
     struct Case {
         std::vector<std::string> args;
         std::string err;  // empty: the engine starts with the book
@@ -202,21 +189,18 @@ TEST(BookSession, BookOptionsAreCheckedWithTheOtherArguments)
 
 // The engine plays White's first move from the book while the ply limit allows it, and the
 // seed fixes which of the book's moves it picks.
-std::string first_move(const std::vector<std::string>& args)
-{
+std::string first_move(const std::vector<std::string>& args) {
     Live_Garnock g(false, "", args);
     g.send("xboard\nnew\nsd 2\ngo\n");
     EXPECT_TRUE(g.wait_for("move ", 30000)) << g.out;
     size_t at = g.out.find("move ");
     EXPECT_TRUE(g.wait_for("\n", 10000, at));
     harness::Result r = g.finish();
-    if (r.out.find("Principal Variation") != std::string::npos)
-        return "searched";
+    if (r.out.find("Principal Variation") != std::string::npos) return "searched";
     return r.out.substr(at + 5, r.out.find('\n', at) - at - 5);
 }
 
-TEST(BookSession, TheSeedAndThePlyLimitDecideTheBookMove)
-{
+TEST(BookSession, TheSeedAndThePlyLimitDecideTheBookMove) {
     std::set<std::string> seen;
     for (int seed = 1; seed <= 12; seed++) {
         std::vector<std::string> args = {"--book", BOOK, "--book-seed", std::to_string(seed)};
@@ -235,8 +219,7 @@ TEST(BookSession, TheSeedAndThePlyLimitDecideTheBookMove)
 namespace {
 
 // Sends one line and waits for the bestmove it brings; answers what came after `from`.
-std::string go_and_wait(Live_Garnock& g, const std::string& lines)
-{
+std::string go_and_wait(Live_Garnock& g, const std::string& lines) {
     size_t from = g.out.size();
     g.send(lines);
     EXPECT_TRUE(g.wait_for("bestmove ", 30000, from)) << g.out.substr(from);
@@ -244,31 +227,25 @@ std::string go_and_wait(Live_Garnock& g, const std::string& lines)
     return g.out.substr(from);
 }
 
-bool searched(const std::string& reply)
-{
-    return reply.find("info depth") != std::string::npos;
-}
+bool searched(const std::string& reply) { return reply.find("info depth") != std::string::npos; }
 
 // Under UCI the book is set by BookFile and switched by OwnBook. A game's go (a clock and no
 // limit of its own) takes the book move at once; an analysis is searched: a depth, a node
 // count, a time per move, a mate, some moves only, or analysis mode (an analysis once got the
 // book move and no search).
-TEST(BookUci, OwnBookAndBookFileDecideTheBookMove)
-{
+TEST(BookUci, OwnBookAndBookFileDecideTheBookMove) {
     Live_Garnock g(false, "", {"--book", BOOK});
     g.send("uci\n");
     ASSERT_TRUE(g.wait_for("uciok\n", 30000)) << g.out;
     EXPECT_NE(g.out.find("option name OwnBook type check default true\n"), std::string::npos);
-    EXPECT_NE(g.out.find("option name BookFile type string default " + BOOK + "\n"),
-              std::string::npos)
-        << g.out;
+    EXPECT_NE(g.out.find("option name BookFile type string default " + BOOK + "\n"), std::string::npos) << g.out;
 
     const std::string after_d4 = "position startpos moves d2d4\n";
     const std::string game = after_d4 + "go wtime 1000 btime 1000\n";
     EXPECT_EQ(go_and_wait(g, after_d4 + "go wtime 60000 btime 60000 winc 100 binc 100\n"), "bestmove e7e6\n");
     EXPECT_EQ(go_and_wait(g, after_d4 + "go btime 1000\n"), "bestmove e7e6\n");
-    for (const char* analysis : {"go depth 3", "go nodes 3000", "go movetime 30", "go depth 2 mate 1",
-                                 "go wtime 1000 btime 1000 depth 2"}) {
+    for (const char* analysis :
+         {"go depth 3", "go nodes 3000", "go movetime 30", "go depth 2 mate 1", "go wtime 1000 btime 1000 depth 2"}) {
         std::string reply = go_and_wait(g, after_d4 + analysis + "\n");
         EXPECT_TRUE(searched(reply)) << analysis << ": " << reply;
     }
@@ -293,8 +270,7 @@ TEST(BookUci, OwnBookAndBookFileDecideTheBookMove)
 }
 
 // Without --book, the GUI's BookFile is the only way in; until it is set, go searches.
-TEST(BookUci, BookFileLoadsABookWhenTheCommandLineGaveNone)
-{
+TEST(BookUci, BookFileLoadsABookWhenTheCommandLineGaveNone) {
     Live_Garnock g;
     g.send("uci\n");
     ASSERT_TRUE(g.wait_for("uciok\n", 30000)) << g.out;

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -24,15 +24,13 @@ using book_test::ready;
 using book_test::Scratch_Dir;
 using book_test::write_book;
 
-Board fen(const std::string& text)
-{
+Board fen(const std::string& text) {
     ready();
     return Board::from_fen(text, false);
 }
 
 // The test positions of the book format's documentation, with the keys given there.
-TEST(BookKey, EqualsThePublishedKeyOfEveryTestPosition)
-{
+TEST(BookKey, EqualsThePublishedKeyOfEveryTestPosition) {
     struct Case {
         const char* fen;
         hash_t key;
@@ -48,14 +46,12 @@ TEST(BookKey, EqualsThePublishedKeyOfEveryTestPosition)
         {"rnbqkbnr/p1pppppp/8/8/PpP4P/8/1P1PPPP1/RNBQKBNR b KQkq c3 0 3", 0x3c8123ea7b067637ULL},
         {"rnbqkbnr/p1pppppp/8/8/P6P/R1p5/1P1PPPP1/1NBQKBNR b Kkq - 0 4", 0x5c3f9b829b279560ULL},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(polyglot_key(fen(c.fen)), c.key) << c.fen;
+    for (const Case& c : cases) EXPECT_EQ(polyglot_key(fen(c.fen)), c.key) << c.fen;
 }
 
 // The same positions reached by playing the moves: the board's own en-passant square and
 // castling rights, not the FEN's, must give the key.
-TEST(BookKey, FollowsTheMovesPlayed)
-{
+TEST(BookKey, FollowsTheMovesPlayed) {
     struct Case {
         std::vector<const char*> moves;
         hash_t key;
@@ -68,16 +64,14 @@ TEST(BookKey, FollowsTheMovesPlayed)
     };
     for (const Case& c : cases) {
         Board b = fen(START_FEN);
-        for (const char* text : c.moves)
-            ASSERT_TRUE(b.apply(b.from_calg(text))) << text;
+        for (const char* text : c.moves) ASSERT_TRUE(b.apply(b.from_calg(text))) << text;
         EXPECT_EQ(polyglot_key(b), c.key) << c.moves.size() << " moves";
     }
 }
 
 // The en-passant file counts only when a pawn of the side to move can take there, whichever
 // side moves and on whichever edge of the board.
-TEST(BookKey, CountsTheEnPassantFileOnlyWhenAPawnCanTake)
-{
+TEST(BookKey, CountsTheEnPassantFileOnlyWhenAPawnCanTake) {
     struct Case {
         const char* with_square;
         const char* without;
@@ -102,16 +96,14 @@ TEST(BookKey, CountsTheEnPassantFileOnlyWhenAPawnCanTake)
     }
 }
 
-uint16_t raw_move(const char* from, const char* to, int promotion = 0)
-{
+uint16_t raw_move(const char* from, const char* to, int promotion = 0) {
     auto square = [](const char* s) { return (s[1] - '1') * 8 + (s[0] - 'a'); };
     return uint16_t(square(to) | square(from) << 6 | promotion << 12);
 }
 
 // Castling is stored as king-takes-rook; promotions carry their own code; anything that is
 // not a legal move of the position decodes to nothing.
-TEST(BookMove, DecodesToTheLegalMoveOrToNothing)
-{
+TEST(BookMove, DecodesToTheLegalMoveOrToNothing) {
     const char* castles = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1";
     const char* castles_black = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 0 1";
     const char* promotes = "1n2k3/2P5/8/8/8/8/8/4K3 w - - 0 1";
@@ -124,7 +116,7 @@ TEST(BookMove, DecodesToTheLegalMoveOrToNothing)
         {START_FEN, raw_move("e2", "e4"), "e2e4"},
         {START_FEN, raw_move("g1", "f3"), "g1f3"},
         {START_FEN, raw_move("e2", "e5"), ""},
-        {START_FEN, 0, ""},  // a1a1, the empty move
+        {START_FEN, 0, ""},                     // a1a1, the empty move
         {START_FEN, raw_move("e7", "e5"), ""},  // the other side's move
         {castles, raw_move("e1", "h1"), "e1g1"},
         {castles, raw_move("e1", "a1"), "e1c1"},
@@ -161,8 +153,7 @@ TEST(BookMove, DecodesToTheLegalMoveOrToNothing)
     }
 }
 
-TEST(BookPly, CountsFromTheMoveNumberAndTheSideToMove)
-{
+TEST(BookPly, CountsFromTheMoveNumberAndTheSideToMove) {
     EXPECT_EQ(game_ply(fen(START_FEN)), 0);
     EXPECT_EQ(game_ply(fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1")), 1);
     EXPECT_EQ(game_ply(fen("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2")), 2);
@@ -176,20 +167,17 @@ struct Dumped_Move {
     int percent;  // -1 for the other side's moves
 };
 
-std::vector<std::vector<Dumped_Move>> read_dump(const std::string& path)
-{
+std::vector<std::vector<Dumped_Move>> read_dump(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::vector<Dumped_Move>> lines;
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string word;
-        if (!(words >> word) || word.back() != ':')
-            continue;  // the heading
+        if (!(words >> word) || word.back() != ':') continue;  // the heading
         std::vector<Dumped_Move> moves;
         while (words >> word) {
-            if (word.back() == '.')
-                continue;  // a move number
+            if (word.back() == '.') continue;  // a move number
             Dumped_Move m{word, -1};
             size_t brace = word.find('{');
             if (brace != std::string::npos) {
@@ -203,13 +191,11 @@ std::vector<std::vector<Dumped_Move>> read_dump(const std::string& path)
     return lines;
 }
 
-int share(const std::vector<Book_Move>& moves, const Move& m)
-{
+int share(const std::vector<Book_Move>& moves, const Move& m) {
     uint64_t total = 0, mine = 0;
     for (const Book_Move& bm : moves) {
         total += bm.weight;
-        if (bm.move == m)
-            mine = bm.weight;
+        if (bm.move == m) mine = bm.weight;
     }
     return mine == 0 ? -1 : int((mine * 200 + total) / (2 * total));
 }
@@ -217,8 +203,7 @@ int share(const std::vector<Book_Move>& moves, const Move& m)
 // The book made by polyglot from the repository's PGN fixture: every line that
 // `polyglot dump-book` shows for either colour is found, each book move with the share
 // polyglot gives it, and together the lines reach every entry of the file.
-TEST(BookFile, FindsEveryMoveThatPolyglotDumps)
-{
+TEST(BookFile, FindsEveryMoveThatPolyglotDumps) {
     ready();
     Opening_Book book;
     std::string error;
@@ -236,8 +221,7 @@ TEST(BookFile, FindsEveryMoveThatPolyglotDumps)
                 Move m = b.from_san(d.san);
                 if (d.percent >= 0) {
                     std::vector<Book_Move> moves = book.moves(b);
-                    EXPECT_EQ(share(moves, m), d.percent) << colour << " " << d.san << " in "
-                                                          << b.to_fen();
+                    EXPECT_EQ(share(moves, m), d.percent) << colour << " " << d.san << " in " << b.to_fen();
                     reached.insert({polyglot_key(b), b.to_calg(m)});
                 }
                 ASSERT_TRUE(b.apply(m)) << d.san;
@@ -248,8 +232,7 @@ TEST(BookFile, FindsEveryMoveThatPolyglotDumps)
     EXPECT_EQ(reached.size(), book.size());
 }
 
-TEST(BookFile, ListsTheStartPositionsMovesHeaviestFirst)
-{
+TEST(BookFile, ListsTheStartPositionsMovesHeaviestFirst) {
     ready();
     Opening_Book book;
     std::string error;
@@ -263,27 +246,21 @@ TEST(BookFile, ListsTheStartPositionsMovesHeaviestFirst)
     EXPECT_EQ(describe_book_moves(elsewhere, book.moves(elsewhere)), " no book moves\n\n");
 }
 
-std::string read_bytes(const std::string& path)
-{
+std::string read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void write_bytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Files that are not whole, ordered books are refused at load time with a reason, and the
 // book stays empty, even when it held a good book before.
-TEST(BookFile, RefusesFilesThatAreNotBooks)
-{
+TEST(BookFile, RefusesFilesThatAreNotBooks) {
     ready();
     Scratch_Dir dir;
     std::string good = read_bytes(GARNOCK_TEST_DATA "/small_book.bin");
     ASSERT_EQ(good.size(), 47u * 16);
-    std::string swapped = good.substr(good.size() - 16) + good.substr(16, good.size() - 32) +
-                          good.substr(0, 16);
+    std::string swapped = good.substr(good.size() - 16) + good.substr(16, good.size() - 32) + good.substr(0, 16);
     struct Case {
         const char* name;
         std::string bytes;
@@ -324,8 +301,7 @@ TEST(BookFile, RefusesFilesThatAreNotBooks)
 
 // Entries whose move is not legal in their position are skipped: the good ones of the same
 // position stay, and a position with only bad ones has no book move at all.
-TEST(BookFile, SkipsEntriesWhoseMoveIsNotLegal)
-{
+TEST(BookFile, SkipsEntriesWhoseMoveIsNotLegal) {
     ready();
     Scratch_Dir dir;
     Board start = fen(START_FEN);
@@ -343,16 +319,14 @@ TEST(BookFile, SkipsEntriesWhoseMoveIsNotLegal)
     std::string error;
     ASSERT_TRUE(book.load(path, error)) << error;
     EXPECT_EQ(describe_book_moves(start, book.moves(start)), " d4 100%\n\n");
-    for (int i = 0; i < 20; i++)
-        EXPECT_EQ(start.to_calg(book.choose(start)), "d2d4");
+    for (int i = 0; i < 20; i++) EXPECT_EQ(start.to_calg(book.choose(start)), "d2d4");
     EXPECT_TRUE(book.moves(after_e4).empty());
     EXPECT_EQ(book.choose(after_e4), NULL_MOVE);
 }
 
 // Weights decide: a move of weight zero is never played, repeated entries of one move add
 // up, and the shares of the choice follow the weights.
-TEST(BookChoice, FollowsTheWeights)
-{
+TEST(BookChoice, FollowsTheWeights) {
     ready();
     Scratch_Dir dir;
     Board start = fen(START_FEN);
@@ -371,16 +345,14 @@ TEST(BookChoice, FollowsTheWeights)
 
     book.seed(11);
     std::map<std::string, int> played;
-    for (int i = 0; i < 4000; i++)
-        played[start.to_calg(book.choose(start))]++;
+    for (int i = 0; i < 4000; i++) played[start.to_calg(book.choose(start))]++;
     EXPECT_EQ(played.size(), 2u);
     EXPECT_EQ(played.count("c2c4"), 0u);
     EXPECT_GT(played["e2e4"], 2 * played["d2d4"]);
     EXPECT_GT(played["d2d4"], 600);
 }
 
-TEST(BookChoice, SameSeedSameMoves)
-{
+TEST(BookChoice, SameSeedSameMoves) {
     ready();
     Opening_Book book;
     std::string error;
@@ -389,8 +361,7 @@ TEST(BookChoice, SameSeedSameMoves)
     auto sequence = [&](uint64_t seed) {
         book.seed(seed);
         std::string moves;
-        for (int i = 0; i < 40; i++)
-            moves += start.to_calg(book.choose(start)) + " ";
+        for (int i = 0; i < 40; i++) moves += start.to_calg(book.choose(start)) + " ";
         return moves;
     };
     std::string first = sequence(5);
@@ -402,8 +373,7 @@ TEST(BookChoice, SameSeedSameMoves)
 
 // Book play ends at the ply limit, and when the book is switched off or cleared; the
 // listing of the moves does not depend on the limit.
-TEST(BookChoice, StopsAtThePlyLimitAndWhenOff)
-{
+TEST(BookChoice, StopsAtThePlyLimitAndWhenOff) {
     ready();
     Opening_Book book;
     std::string error;
@@ -416,7 +386,7 @@ TEST(BookChoice, StopsAtThePlyLimitAndWhenOff)
         bool at_start, after_first;
     };
     const Case cases[] = {
-        {30, true, true, true}, {2, true, true, true},    {1, true, true, false},
+        {30, true, true, true},  {2, true, true, true},     {1, true, true, false},
         {0, true, false, false}, {30, false, false, false},
     };
     for (const Case& c : cases) {
@@ -439,19 +409,18 @@ namespace {
 
 // A test whose real client is missing skips and says what to install; under CI, whose set-up
 // installs every client, it fails, so that a missing install step cannot pass as green.
-#define REQUIRE_CLIENT(present, what, package)                                                   \
-    do {                                                                                         \
-        if (!(present)) {                                                                        \
-            if (const char* ci = std::getenv("CI"); ci && *ci)                                   \
-                FAIL() << what << " is not installed; CI must install " << package;              \
-            GTEST_SKIP() << what << " is not installed (apt-get install " << package << ")";     \
-        }                                                                                        \
+#define REQUIRE_CLIENT(present, what, package)                                               \
+    do {                                                                                     \
+        if (!(present)) {                                                                    \
+            if (const char* ci = std::getenv("CI"); ci && *ci)                               \
+                FAIL() << what << " is not installed; CI must install " << package;          \
+            GTEST_SKIP() << what << " is not installed (apt-get install " << package << ")"; \
+        }                                                                                    \
     } while (0)
 
 // The committed fixtures are what Debian's polyglot makes of the committed PGN file; a
 // fresh machine without polyglot relies on them as they are.
-TEST(BookFile, FixturesAreWhatPolyglotMakes)
-{
+TEST(BookFile, FixturesAreWhatPolyglotMakes) {
     const std::string polyglot = "/usr/games/polyglot";
     REQUIRE_CLIENT(access(polyglot.c_str(), X_OK) == 0, "polyglot", "polyglot");
     Scratch_Dir dir;
@@ -461,8 +430,8 @@ TEST(BookFile, FixturesAreWhatPolyglotMakes)
     ASSERT_EQ(std::system(make.c_str()), 0);
     EXPECT_EQ(read_bytes(dir.path + "/small_book.bin"), read_bytes(GARNOCK_TEST_DATA "/small_book.bin"));
     for (std::string colour : {"white", "black"}) {
-        std::string dump = cd + " dump-book -bin small_book.bin -color " + colour +
-                           " -out small_book_" + colour + ".txt >/dev/null 2>&1";
+        std::string dump = cd + " dump-book -bin small_book.bin -color " + colour + " -out small_book_" + colour +
+                           ".txt >/dev/null 2>&1";
         ASSERT_EQ(std::system(dump.c_str()), 0);
         EXPECT_EQ(read_bytes(dir.path + "/small_book_" + colour + ".txt"),
                   read_bytes(GARNOCK_TEST_DATA "/small_book_" + colour + ".txt"))
@@ -473,8 +442,7 @@ TEST(BookFile, FixturesAreWhatPolyglotMakes)
 // A large real book: from the start position, every entry met along the book's own moves
 // for the first plies is a legal move of its position. A key that differed from the book's
 // would find nothing; a key that collided would find other positions' moves.
-TEST(BookFile, EveryEntryOfTheOpeningsOfARealBookIsLegal)
-{
+TEST(BookFile, EveryEntryOfTheOpeningsOfARealBookIsLegal) {
     const std::string path = "/usr/share/games/gnuchess/book.bin";
     REQUIRE_CLIENT(access(path.c_str(), R_OK) == 0, "gnuchess's book", "gnuchess-book");
     ready();
@@ -488,8 +456,7 @@ TEST(BookFile, EveryEntryOfTheOpeningsOfARealBookIsLegal)
         std::vector<Board> next;
         for (const Board& b : level) {
             hash_t key = polyglot_key(b);
-            if (!seen.insert(key).second)
-                continue;
+            if (!seen.insert(key).second) continue;
             positions++;
             for (const Book_Entry& e : book.entries(key)) {
                 entries++;

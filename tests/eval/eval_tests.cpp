@@ -24,13 +24,12 @@ std::string flipped(const std::string& fen) {
             out = rank + (out.empty() ? "" : "/") + out;
             rank.clear();
         } else {
-            rank += std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch))
-                                                                 : char(std::toupper(ch));
+            rank += std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch)) : char(std::toupper(ch));
         }
     }
     for (char& ch : castling)
-        if (ch != '-') ch = std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch))
-                                                                       : char(std::toupper(ch));
+        if (ch != '-')
+            ch = std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch)) : char(std::toupper(ch));
     return out + (side == "w" ? " b " : " w ") + castling + " -";
 }
 
@@ -293,17 +292,17 @@ TEST(Eval, MobilityCountsWeightedSquaresEnemyHalfAndTropism) {
 }
 
 const Term_Row shelter_rows[] = {
-    {"4k3/8/8/8/8/6P1/5P1P/6K1 w - - 0 1", 25, 0},   // f2 10, g3 5, h2 10
-    {"4k3/8/8/8/8/6P1/5PPP/6K1 w - - 0 1", 30, 0},   // g2 counts, g3 behind it does not add
-    {"4k3/8/8/8/5P2/8/6PP/6K1 w - - 0 1", 20, 0},    // f4 is too far forward
-    {"4k3/8/8/8/8/8/3PPP2/4K3 w - - 0 1", 0, 0},     // king on e1
-    {"4k3/8/8/8/8/8/2PPP3/3K4 w - - 0 1", 0, 0},     // king on d1
-    {"4k3/8/8/8/8/1P6/P1P5/K7 w - - 0 1", 25, 0},    // a2 10, b3 5, c2 10
-    {"4k3/8/8/8/8/P7/1P6/2K5 w - - 0 1", 15, 0},     // a3 5, b2 10, nothing on c
-    {"4k3/8/8/8/8/8/5PKP/8 w - - 0 1", 0, 0},        // king off its first rank
-    {"6k1/8/8/8/8/8/5ppp/6K1 w - - 0 1", 0, 0},      // enemy pawns shelter nobody
-    {"6k1/5p1p/6p1/8/8/8/8/4K3 w - - 0 1", 0, 25},   // f7 10, g6 5, h7 10
-    {"1k6/pp6/2p5/8/8/8/8/4K3 w - - 0 1", 0, 25},    // a7 10, b7 10, c6 5
+    {"4k3/8/8/8/8/6P1/5P1P/6K1 w - - 0 1", 25, 0},  // f2 10, g3 5, h2 10
+    {"4k3/8/8/8/8/6P1/5PPP/6K1 w - - 0 1", 30, 0},  // g2 counts, g3 behind it does not add
+    {"4k3/8/8/8/5P2/8/6PP/6K1 w - - 0 1", 20, 0},   // f4 is too far forward
+    {"4k3/8/8/8/8/8/3PPP2/4K3 w - - 0 1", 0, 0},    // king on e1
+    {"4k3/8/8/8/8/8/2PPP3/3K4 w - - 0 1", 0, 0},    // king on d1
+    {"4k3/8/8/8/8/1P6/P1P5/K7 w - - 0 1", 25, 0},   // a2 10, b3 5, c2 10
+    {"4k3/8/8/8/8/P7/1P6/2K5 w - - 0 1", 15, 0},    // a3 5, b2 10, nothing on c
+    {"4k3/8/8/8/8/8/5PKP/8 w - - 0 1", 0, 0},       // king off its first rank
+    {"6k1/8/8/8/8/8/5ppp/6K1 w - - 0 1", 0, 0},     // enemy pawns shelter nobody
+    {"6k1/5p1p/6p1/8/8/8/8/4K3 w - - 0 1", 0, 25},  // f7 10, g6 5, h7 10
+    {"1k6/pp6/2p5/8/8/8/8/4K3 w - - 0 1", 0, 25},   // a7 10, b7 10, c6 5
 };
 
 TEST(Eval, KingShelterCountsPawnsBeforeTheKing) {
@@ -339,7 +338,7 @@ TEST(Eval, CastledBonusHoldsWhereverTheKingStands) {
 }
 
 const Term_Row outpost_rows[] = {
-    {"4k3/8/8/4N3/3P4/8/8/4K3 w - - 0 1", 8, 0},   // e5, table entry 8
+    {"4k3/8/8/4N3/3P4/8/8/4K3 w - - 0 1", 8, 0},    // e5, table entry 8
     {"4k3/5p2/8/4N3/3P4/8/8/4K3 w - - 0 1", 8, 0},  // f7 covers e6 and g6, not e5
     {"4k3/8/3p4/4N3/3P4/8/8/4K3 w - - 0 1", 0, 0},  // d6 covers e5
     {"4k3/8/8/4N3/8/8/8/4K3 w - - 0 1", 0, 0},      // no pawn behind it

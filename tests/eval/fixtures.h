@@ -13,9 +13,7 @@ inline Board position(const std::string& fen) {
     return Board::from_fen(fen, false);
 }
 
-inline Pawn_Hash_Entry& slot_of(const Board& b) {
-    return pawn_hash_table.entries[b.pawn_hash % Pawn_Hash_Table::size];
-}
+inline Pawn_Hash_Entry& slot_of(const Board& b) { return pawn_hash_table.entries[b.pawn_hash % Pawn_Hash_Table::size]; }
 
 // The full evaluation with the pawn term computed afresh rather than served from an earlier
 // position with the same pawns (the cache keys on pawns and side to move only).

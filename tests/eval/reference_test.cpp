@@ -110,8 +110,10 @@ int king_shelter(const Board& b, const Square_Board& q, int c) {
     if (king >= 0 && king / 8 == home && king % 8 != 3 && king % 8 != 4) {
         int first = king % 8 <= 2 ? 0 : 5;
         for (int f = first; f < first + 3; f++) {
-            if (has(q, f, second, PAWN, c)) score += 10;
-            else if (has(q, f, third, PAWN, c)) score += 5;
+            if (has(q, f, second, PAWN, c))
+                score += 10;
+            else if (has(q, f, third, PAWN, c))
+                score += 5;
         }
     }
     bool castled = c == WHITE ? b.white_castled_kingside || b.white_castled_queenside
@@ -172,10 +174,14 @@ int pawn_structure(const Square_Board& q, int c) {
         for (int rr = 0; rr < 8; rr++) on_file += has(q, f, rr, PAWN, c);
 
         bool connected = false, backward = false;
-        if (phalanx) connected = true;
-        else if (front_empty && leading && front_attacked) backward = true;
-        else if (defended) connected = true;
-        else if (front_empty && leading) connected = true;
+        if (phalanx)
+            connected = true;
+        else if (front_empty && leading && front_attacked)
+            backward = true;
+        else if (defended)
+            connected = true;
+        else if (front_empty && leading)
+            connected = true;
 
         int bonus = passed ? (connected ? Eval::passed_connected_bonus[c][r] : Eval::passed_bonus[c][r])
                            : (connected ? Eval::connected_bonus[c][r] : 0);
@@ -292,18 +298,12 @@ TEST(EvalReference, RandomPawnShapesScoreAsTheReference) {
 // more than 8150 of material, castled flags with the king gone from home, lone minor pieces.
 TEST(EvalReference, OddPositionsScoreAsTheReference) {
     const char* fens[] = {
-        "4k3/B6B/1p4p1/8/8/8/8/4K3 w - - 0 1",
-        "4k3/8/B6B/1p4p1/8/8/8/4K3 b - - 0 1",
-        "4k3/8/8/8/1P4P1/b6b/8/4K3 w - - 0 1",
-        "4k3/8/8/8/8/1P4P1/b6b/4K3 b - - 0 1",
-        "P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1",
-        "4k3/8/8/Q7/8/8/2QQQQ2/K1QQQQ2 w - - 0 1",
-        "k1qqqq2/2qqqq2/8/8/q7/8/8/4K3 b - - 0 1",
-        "4k3/8/8/8/8/8/8/4KN2 w - - 0 1",
-        "2b1kb2/8/8/8/8/8/8/4K3 b - - 0 1",
-        "rn2k2r/8/8/3NN3/3nn3/8/8/R3K1NR w - - 0 1",
-        "1k6/2N5/8/8/8/8/8/4K3 w - - 0 1",
-        "6k1/5ppp/8/4N3/3P4/6P1/5P1P/6K1 w - - 0 1",
+        "4k3/B6B/1p4p1/8/8/8/8/4K3 w - - 0 1",     "4k3/8/B6B/1p4p1/8/8/8/4K3 b - - 0 1",
+        "4k3/8/8/8/1P4P1/b6b/8/4K3 w - - 0 1",     "4k3/8/8/8/8/1P4P1/b6b/4K3 b - - 0 1",
+        "P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1",       "4k3/8/8/Q7/8/8/2QQQQ2/K1QQQQ2 w - - 0 1",
+        "k1qqqq2/2qqqq2/8/8/q7/8/8/4K3 b - - 0 1", "4k3/8/8/8/8/8/8/4KN2 w - - 0 1",
+        "2b1kb2/8/8/8/8/8/8/4K3 b - - 0 1",        "rn2k2r/8/8/3NN3/3nn3/8/8/R3K1NR w - - 0 1",
+        "1k6/2N5/8/8/8/8/8/4K3 w - - 0 1",         "6k1/5ppp/8/4N3/3P4/6P1/5P1P/6K1 w - - 0 1",
         "4k3/8/3p4/4N3/3P4/8/8/4K3 b - - 0 1",
     };
     for (const char* fen : fens) {

@@ -73,8 +73,8 @@ bool is_legal(const Board& b, const Move& m) {
 }
 
 bool is_castle(const Move& m) {
-    return m.get_kind() == KING && ((m.from == 4 && (m.to == 6 || m.to == 2)) ||
-                                    (m.from == 60 && (m.to == 62 || m.to == 58)));
+    return m.get_kind() == KING &&
+           ((m.from == 4 && (m.to == 6 || m.to == 2)) || (m.from == 60 && (m.to == 62 || m.to == 58)));
 }
 
 void fail(const std::string& what) {

@@ -16,22 +16,18 @@
 
 namespace {
 
-std::string scratch_path()
-{
+std::string scratch_path() {
     static const std::string path = "/tmp/garnock-fuzz-book-" + std::to_string(getpid()) + ".bin";
     return path;
 }
 
-void write_file(const std::string& path, const uint8_t* data, size_t size)
-{
+void write_file(const std::string& path, const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-void put(std::string& bytes, uint64_t v, int n)
-{
-    for (int i = n - 1; i >= 0; i--)
-        bytes.push_back(char((v >> (8 * i)) & 0xFF));
+void put(std::string& bytes, uint64_t v, int n) {
+    for (int i = n - 1; i >= 0; i--) bytes.push_back(char((v >> (8 * i)) & 0xFF));
 }
 
 }  // namespace
@@ -40,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_up();
     static std::vector<Board> boards = [] {
         std::vector<Board> list;
-        for (const std::string& fen : fuzz::positions())
-            list.push_back(Board::from_fen(fen, false));
+        for (const std::string& fen : fuzz::positions()) list.push_back(Board::from_fen(fen, false));
         return list;
     }();
     const std::string path = scratch_path();
@@ -93,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (bm.weight == 0) fuzz::fail("a book move without weight");
         }
         Move chosen = book.choose(b);
-        bool offered = std::any_of(moves.begin(), moves.end(),
-                                   [&](const Book_Move& bm) { return bm.move == chosen; });
+        bool offered = std::any_of(moves.begin(), moves.end(), [&](const Book_Move& bm) { return bm.move == chosen; });
         if (chosen != NULL_MOVE && !offered) fuzz::fail("a choice that was not offered");
         if (chosen == NULL_MOVE && !moves.empty() && game_ply(b) < book.max_plies)
             fuzz::fail("no choice among offered moves");

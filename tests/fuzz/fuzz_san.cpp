@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const Move& l : legal)
             if (l == m) {
                 found = true;
-                if (l.get_kind() != m.get_kind() || l.get_capture() != m.get_capture() ||
-                    l.en_passant != m.en_passant)
+                if (l.get_kind() != m.get_kind() || l.get_capture() != m.get_capture() || l.en_passant != m.en_passant)
                     fuzz::fail("SAN move differs from the generated one: " + p->text);
             }
         // Castling is read without consulting the move list; anything else must be legal.

@@ -45,15 +45,15 @@ bool digits_only(const std::string& s) {
 
 bool runs_long(const string_vector& words) {
     const std::string cmd = upper(words[0]);
-    if (cmd == "DUMPPAWNS" || cmd == "PLAYSELF" || cmd == "TESTHASHING" || cmd == "GENPSQ" ||
-        cmd == "GENMSTATS")
+    if (cmd == "DUMPPAWNS" || cmd == "PLAYSELF" || cmd == "TESTHASHING" || cmd == "GENPSQ" || cmd == "GENMSTATS")
         return true;
     if (cmd == "EPD") {
         for (const std::string& w : words)
             if (w == "bm" || (w.size() == 2 && w[0] == 'D' && w[1] > '3')) return true;
         return false;
     }
-    if (cmd == "BENCH") return !(words.size() > 1 && digits_only(words[1]) && words[1].size() < 3 && atoi(words[1].c_str()) <= 3);
+    if (cmd == "BENCH")
+        return !(words.size() > 1 && digits_only(words[1]) && words[1].size() < 3 && atoi(words[1].c_str()) <= 3);
     if (cmd == "PERFT" || cmd == "DIV") return words.size() > 1 && strtol(words[1].c_str(), nullptr, 10) > 3;
     return false;
 }
@@ -87,8 +87,7 @@ struct Played {
 };
 
 bool starts_history(const std::string& cmd) {
-    return cmd == "NEW" || cmd == "SETBOARD" || cmd == "APPLY" || cmd == "WHITE" || cmd == "BLACK" ||
-           cmd == "EPD";
+    return cmd == "NEW" || cmd == "SETBOARD" || cmd == "APPLY" || cmd == "WHITE" || cmd == "BLACK" || cmd == "EPD";
 }
 
 // What a line answered with an error must leave as it was.
@@ -103,7 +102,7 @@ struct Session_State {
 
     static Session_State now() {
         const Search_Engine& e = *Session::engine;
-        return {Session::board, Session::history, e.rt, e.tc, Session::pv,
+        return {Session::board,        Session::history, e.rt,           e.tc, Session::pv,
                 Session::engine_color, Session::running, Session::ponder};
     }
 
@@ -167,8 +166,8 @@ std::vector<std::string> uci_words(const std::string& line) {
 
 // The command of a UCI line: its first word that is one.
 std::string uci_verb(const std::string& line) {
-    static const char* const verbs[] = {"uci", "debug", "isready", "setoption", "register", "ucinewgame",
-                                        "position", "go", "stop", "ponderhit", "quit"};
+    static const char* const verbs[] = {"uci",      "debug", "isready", "setoption", "register", "ucinewgame",
+                                        "position", "go",    "stop",    "ponderhit", "quit"};
     for (const std::string& w : uci_words(line))
         for (const char* v : verbs)
             if (w == v) return w;
@@ -213,8 +212,7 @@ void check_bestmoves(const std::string& replies, const Board& searched, bool exp
                 fuzz::fail("ponder " + w[3] + " is not legal in " + next.to_fen());
         }
     }
-    if (count != (expect_one ? 1 : 0))
-        fuzz::fail(std::to_string(count) + " bestmove lines after: " + line);
+    if (count != (expect_one ? 1 : 0)) fuzz::fail(std::to_string(count) + " bestmove lines after: " + line);
 }
 
 void uci_session(const std::vector<std::string>& lines) {
@@ -225,7 +223,8 @@ void uci_session(const std::vector<std::string>& lines) {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string text;
-    for (size_t i = 1; i < lines.size() && text.size() < 60000; i++) text += lines[i].substr(0, 60000 - text.size()) + "\n";
+    for (size_t i = 1; i < lines.size() && text.size() < 60000; i++)
+        text += lines[i].substr(0, 60000 - text.size()) + "\n";
     if (write(fds[1], text.data(), text.size()) != ssize_t(text.size())) fuzz::fail("pipe write");
     close(fds[1]);
     Session::in = fdopen(fds[0], "r");

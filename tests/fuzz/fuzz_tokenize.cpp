@@ -7,9 +7,7 @@
 
 namespace {
 
-bool separates(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ';';
-}
+bool separates(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ';'; }
 
 // The input with its quotes and its separators outside quotes taken out.
 std::string kept_characters(const std::string& line) {

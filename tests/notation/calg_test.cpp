@@ -78,8 +78,9 @@ TEST(Calg, EnPassantReadAsTextTakesThePawn) {
 
 TEST(Calg, UnreadableTextGivesTheNullMove) {
     Board b = fen("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
-    const char* texts[] = {"", "e", "e7", "e7e", "i7e8", "e9e8", "e7e0", "E7E8", "7e8e", "e7e8x", "e7e8?",
-                           "e7e8+", "e7e8 ", "\xff\xfe\xfd\xfc", "a1h"};
+    const char* texts[] = {"",     "e",    "e7",    "e7e",   "i7e8",  "e9e8",  "e7e0",
+                           "E7E8", "7e8e", "e7e8x", "e7e8?", "e7e8+", "e7e8 ", "\xff\xfe\xfd\xfc",
+                           "a1h"};
     for (const char* t : texts) {
         Move m = b.from_calg(t);
         EXPECT_EQ(m, NULL_MOVE) << "[" << t << "]";

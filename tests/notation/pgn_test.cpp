@@ -15,7 +15,10 @@
 
 namespace {
 
-void ready() { static bool done = (init_tables(), true); (void)done; }
+void ready() {
+    static bool done = (init_tables(), true);
+    (void)done;
+}
 
 std::string square_name(int s) { return {char('a' + s % 8), char('1' + s / 8)}; }
 
@@ -27,8 +30,7 @@ std::string coords(const Move& m) {
 
 std::string temp_file(const std::string& text) {
     static int serial = 0;
-    std::string name = "/tmp/garnock_pgn_test_" + std::to_string(getpid()) + "_" +
-                       std::to_string(serial++) + ".pgn";
+    std::string name = "/tmp/garnock_pgn_test_" + std::to_string(getpid()) + "_" + std::to_string(serial++) + ".pgn";
     std::ofstream(name, std::ios::binary) << text;
     return name;
 }
@@ -87,11 +89,13 @@ struct Pgn_Case {
 };
 
 const std::vector<Pgn_Case> pgn_cases = {
-    {"movetext alone", "1. e4 e5 2. Nf3 Nc6 1-0",
+    {"movetext alone",
+     "1. e4 e5 2. Nf3 Nc6 1-0",
      {{{"e2e4", "e7e5", "g1f3", "b8c6"}, WHITE, {}}},
      {PGN_READY, PGN_END},
      ""},
-    {"variation and comment", "1. e4 (1. d4 d5) 1... e5 {best} 1/2-1/2",
+    {"variation and comment",
+     "1. e4 (1. d4 d5) 1... e5 {best} 1/2-1/2",
      {{{"e2e4", "e7e5"}, NULL_COLOR, {}}},
      {PGN_READY, PGN_END},
      ""},
@@ -100,7 +104,8 @@ const std::vector<Pgn_Case> pgn_cases = {
      {{{"e2e4", "e7e5", "g1f3", "b8c6"}, BLACK, {}}},
      {PGN_READY, PGN_END},
      ""},
-    {"tags", "[Event \"Spring Open\"]\n[Site \" Spring Open \"]\n[Odd \"a]b\"]\n[Round 3]\n\n1. e4 0-1",
+    {"tags",
+     "[Event \"Spring Open\"]\n[Site \" Spring Open \"]\n[Odd \"a]b\"]\n[Round 3]\n\n1. e4 0-1",
      {{{"e2e4"}, BLACK, {{"Event", "Spring Open"}, {"Site", "Spring Open"}, {"Odd", "a]b"}, {"Round", "3"}}}},
      {PGN_READY, PGN_END},
      ""},
@@ -114,10 +119,7 @@ const std::vector<Pgn_Case> pgn_cases = {
      {{{"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4"}, NULL_COLOR, {}}},
      {PGN_READY, PGN_END},
      ""},
-    {"no result at the end of the file", "1. e4 e5",
-     {{{"e2e4", "e7e5"}, NO_RESULT, {}}},
-     {PGN_READY, PGN_END},
-     ""},
+    {"no result at the end of the file", "1. e4 e5", {{{"e2e4", "e7e5"}, NO_RESULT, {}}}, {PGN_READY, PGN_END}, ""},
     {"a star is not a result, the next game is read",
      "[Event \"A\"]\n1. e4 *\n\n[Event \"B\"]\n1. d4 1-0\n",
      {{{"e2e4"}, NO_RESULT, {{"Event", "A"}}}, {{"d2d4"}, WHITE, {{"Event", "B"}}}},
@@ -148,23 +150,28 @@ const std::vector<Pgn_Case> pgn_cases = {
      {{{"e5d6", "e8d7", "b7b8n", "d7d6", "b8c6"}, WHITE, {{"FEN", "4k3/1P6/8/3pP3/8/8/8/4K3 w - d6 0 1"}}}},
      {PGN_READY, PGN_END},
      ""},
-    {"a numeric glyph is handed to the move reader", "1. e4 $1 e5 1-0",
+    {"a numeric glyph is handed to the move reader",
+     "1. e4 $1 e5 1-0",
      {{{"e2e4"}, NO_RESULT, {}}},
      {PGN_RESYNC, PGN_END},
      nullptr},
-    {"a FEN tag with a bad letter", "[FEN \"rnbqkXnr/8/8/8/8/8/8/4K3 w - - 0 1\"]\n1. e4 1-0\n",
+    {"a FEN tag with a bad letter",
+     "[FEN \"rnbqkXnr/8/8/8/8/8/8/4K3 w - - 0 1\"]\n1. e4 1-0\n",
      {{{}, NO_RESULT, {{"FEN", "rnbqkXnr/8/8/8/8/8/8/4K3 w - - 0 1"}}}},
      {PGN_RESYNC, PGN_END},
      "Parse error reading PGN:Failure in to_kind\n"},
-    {"a FEN tag without kings", "[FEN \"8/8/8/8/8/8/4P3/8 w - - 0 1\"]\n1. e4 1-0\n",
+    {"a FEN tag without kings",
+     "[FEN \"8/8/8/8/8/8/4P3/8 w - - 0 1\"]\n1. e4 1-0\n",
      {{{}, NO_RESULT, {{"FEN", "8/8/8/8/8/8/4P3/8 w - - 0 1"}}}},
      {PGN_RESYNC, PGN_END},
      "Parse error reading PGN:Bad FEN tag: 8/8/8/8/8/8/4P3/8 w - - 0 1\n"},
-    {"resynchronisation skips to the next tag", "1. e4 Kd5 e5 1-0 junk 2. d4\n[Event \"B\"]\n1. c4 0-1",
+    {"resynchronisation skips to the next tag",
+     "1. e4 Kd5 e5 1-0 junk 2. d4\n[Event \"B\"]\n1. c4 0-1",
      {{{"e2e4"}, NO_RESULT, {}}, {{"c2c4"}, BLACK, {{"Event", "B"}}}},
      {PGN_RESYNC, PGN_READY, PGN_END},
      nullptr},
-    {"a damaged last game", "[Event \"A\"]\n1. e4 1-0\n[Event \"B\"]\n1. e4 e5 2. Ke3 1-0",
+    {"a damaged last game",
+     "[Event \"A\"]\n1. e4 1-0\n[Event \"B\"]\n1. e4 e5 2. Ke3 1-0",
      {{{"e2e4"}, WHITE, {{"Event", "A"}}}, {{"e2e4", "e7e5"}, NO_RESULT, {{"Event", "B"}}}},
      {PGN_READY, PGN_RESYNC, PGN_END},
      nullptr},
@@ -172,23 +179,25 @@ const std::vector<Pgn_Case> pgn_cases = {
     {"only white space and a comment", " \n\t\r\v\f{nothing here}\n", {}, {PGN_END}, ""},
     // cut off inside every element
     {"end inside a tag name", "[Eve", {{{}, NO_RESULT, {}}}, {PGN_FAILED, PGN_END}, ""},
-    {"end inside a quoted value", "[Event \"A\"]\n[Site \"Spr",
+    {"end inside a quoted value",
+     "[Event \"A\"]\n[Site \"Spr",
      {{{}, NO_RESULT, {{"Event", "A"}}}},
      {PGN_FAILED, PGN_END},
      ""},
     {"end inside a tag after the quotes", "[Event \"A\" ", {{{}, NO_RESULT, {}}}, {PGN_FAILED, PGN_END}, ""},
-    {"end right after the tags", "[Event \"A\"]\n\n",
-     {{{}, NO_RESULT, {{"Event", "A"}}}},
-     {PGN_FAILED, PGN_END},
-     ""},
-    {"end inside a comment after the tags", "[Event \"A\"]\n{never closed",
+    {"end right after the tags", "[Event \"A\"]\n\n", {{{}, NO_RESULT, {{"Event", "A"}}}}, {PGN_FAILED, PGN_END}, ""},
+    {"end inside a comment after the tags",
+     "[Event \"A\"]\n{never closed",
      {{{}, NO_RESULT, {{"Event", "A"}}}},
      {PGN_FAILED, PGN_END},
      ""},
     {"end inside a movetext comment", "1. e4 {never closed e5", {{{"e2e4"}, NO_RESULT, {}}}, {PGN_READY, PGN_END}, ""},
     {"end inside a variation", "1. e4 (1. d4 (1... d5", {{{"e2e4"}, NO_RESULT, {}}}, {PGN_READY, PGN_END}, ""},
     {"end inside a move number", "1. e4 2", {{{"e2e4"}, NO_RESULT, {}}}, {PGN_READY, PGN_END}, ""},
-    {"end inside a result", "1. e4 1/2-1", {{{"e2e4"}, NO_RESULT, {}}}, {PGN_RESYNC, PGN_END},
+    {"end inside a result",
+     "1. e4 1/2-1",
+     {{{"e2e4"}, NO_RESULT, {}}},
+     {PGN_RESYNC, PGN_END},
      "Parse error reading PGN:Bad result string: 1/2-1\n"},
 };
 

@@ -10,7 +10,10 @@
 
 namespace {
 
-void ready() { static bool done = (init_tables(), true); (void)done; }
+void ready() {
+    static bool done = (init_tables(), true);
+    (void)done;
+}
 
 Coord sq(const char* name) { return Coord((name[0] - 'a') + 8 * (name[1] - '1')); }
 
@@ -20,8 +23,7 @@ Move generated(const Board& b, const char* from, const char* to, char promote = 
     b.gen_all(list);
     for (int i = 0; i < list.count; i++) {
         const Move& m = list.moves[i];
-        if (m.from == sq(from) && m.to == sq(to) &&
-            (promote ? m.promote == to_kind(promote) : m.promote == NULL_KIND))
+        if (m.from == sq(from) && m.to == sq(to) && (promote ? m.promote == to_kind(promote) : m.promote == NULL_KIND))
             return m;
     }
     ADD_FAILURE() << "no generated move " << from << to << promote << " in " << b.to_fen();
@@ -222,8 +224,7 @@ TEST(San, ReaderFindsTheMoveOrRefusesTheText) {
                 }
             });
             EXPECT_EQ(message, std::string("from_san: failed parsing ") + c.text);
-            EXPECT_EQ(err, "Error parsing a SAN string: " + std::string(c.text) + "\n" +
-                               b.to_string() + "\n");
+            EXPECT_EQ(err, "Error parsing a SAN string: " + std::string(c.text) + "\n" + b.to_string() + "\n");
         }
     }
 }
@@ -273,9 +274,8 @@ TEST(San, ReaderLeavesBadPieceLettersToTheLetterLookup) {
 TEST(San, ReaderStaysInsideLongTexts) {
     ready();
     Board b = Board::start_position();
-    const std::string texts[] = {std::string(4000, 'a'), std::string(4000, 'x'),
-                                 "e4" + std::string(4000, '!'), std::string(4000, '='),
-                                 "e2" + std::string(3998, '4'), std::string(4000, 'O')};
+    const std::string texts[] = {std::string(4000, 'a'), std::string(4000, 'x'),        "e4" + std::string(4000, '!'),
+                                 std::string(4000, '='), "e2" + std::string(3998, '4'), std::string(4000, 'O')};
     for (const std::string& t : texts) {
         bool threw = false;
         Move m = NULL_MOVE;

@@ -17,11 +17,10 @@
 
 namespace {
 
-TEST(Clock, NowIsWallClockMilliseconds)
-{
-    int64_t system_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+TEST(Clock, NowIsWallClockMilliseconds) {
+    int64_t system_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     EXPECT_LT(std::llabs(now_ms() - system_ms), 1000);
 
     int64_t t0 = now_ms();
@@ -30,8 +29,7 @@ TEST(Clock, NowIsWallClockMilliseconds)
     EXPECT_GE(now_ms() - t0, 119);
 }
 
-TEST(Clock, ProcessorTimeCountsWorkNotWaiting)
-{
+TEST(Clock, ProcessorTimeCountsWorkNotWaiting) {
     int64_t c0 = cpu_time_ms();
     sleep_ms(300);
     EXPECT_LT(cpu_time_ms() - c0, 100);
@@ -40,13 +38,11 @@ TEST(Clock, ProcessorTimeCountsWorkNotWaiting)
     int64_t give_up = now_ms() + 20000;
     volatile uint64_t work = 0;
     while (cpu_time_ms() - c0 < 50 && now_ms() < give_up)
-        for (int i = 0; i < 100000; i++)
-            work = work + i;
+        for (int i = 0; i < 100000; i++) work = work + i;
     EXPECT_GE(cpu_time_ms() - c0, 50);
 }
 
-TEST(InputPending, SeesWaitingBytesWithoutTakingThem)
-{
+TEST(InputPending, SeesWaitingBytesWithoutTakingThem) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     EXPECT_FALSE(input_pending(fds[0], false));
@@ -62,8 +58,7 @@ TEST(InputPending, SeesWaitingBytesWithoutTakingThem)
     close(fds[0]);
 }
 
-TEST(InputPending, AFailedProbeCountsAsInput)
-{
+TEST(InputPending, AFailedProbeCountsAsInput) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
@@ -73,8 +68,7 @@ TEST(InputPending, AFailedProbeCountsAsInput)
 
 // The idle loop's wait: it ends when its time is up without input, at once when input is
 // already there, and as soon as a line arrives during the wait, not at the end of it.
-TEST(WaitForInput, EndsWhenALineArrivesOrTheTimeIsUp)
-{
+TEST(WaitForInput, EndsWhenALineArrivesOrTheTimeIsUp) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     int64_t t0 = now_ms();
@@ -107,11 +101,9 @@ TEST(WaitForInput, EndsWhenALineArrivesOrTheTimeIsUp)
 
 // Runs `body` in a child whose standard input is `in` and standard output a pipe; returns
 // the child's exit status and what it wrote.
-std::pair<int, std::string> in_child(int in, const std::function<int()>& body)
-{
+std::pair<int, std::string> in_child(int in, const std::function<int()>& body) {
     int out[2];
-    if (pipe(out) != 0)
-        return {-1, ""};
+    if (pipe(out) != 0) return {-1, ""};
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in, 0);
@@ -123,16 +115,14 @@ std::pair<int, std::string> in_child(int in, const std::function<int()>& body)
     std::string text;
     char buffer[256];
     ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, size_t(n));
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
-TEST(Terminal, StandardInputIsATerminalOnlyWhenItIsOne)
-{
+TEST(Terminal, StandardInputIsATerminalOnlyWhenItIsOne) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     EXPECT_EQ(in_child(fds[0], [] { return stdin_is_terminal() ? 1 : 0; }).first, 0);
@@ -146,8 +136,7 @@ TEST(Terminal, StandardInputIsATerminalOnlyWhenItIsOne)
     close(master);
 }
 
-TEST(Streams, UnbufferedOutputReachesThePipeAtOnce)
-{
+TEST(Streams, UnbufferedOutputReachesThePipeAtOnce) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     auto [status, text] = in_child(fds[0], [] {
@@ -161,16 +150,14 @@ TEST(Streams, UnbufferedOutputReachesThePipeAtOnce)
     close(fds[1]);
 }
 
-TEST(Streams, ReadingALineLeavesTheNextOneVisibleToTheProbe)
-{
+TEST(Streams, ReadingALineLeavesTheNextOneVisibleToTheProbe) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "new\nusermove e2e4\n", 18), 18);
     auto [status, text] = in_child(fds[0], [] {
         make_streams_unbuffered();
         char line[64];
-        if (!std::fgets(line, sizeof line, stdin) || std::string(line) != "new\n")
-            return 2;
+        if (!std::fgets(line, sizeof line, stdin) || std::string(line) != "new\n") return 2;
         return input_pending(0, false) ? 0 : 1;
     });
     EXPECT_EQ(status, 0);

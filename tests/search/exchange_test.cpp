@@ -35,12 +35,12 @@ int for_every_capture(Check check) {
     const char* crowded[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
-        "3q3k/3r4/3r4/8/3p4/2B1N3/3R4/3RQ1K1 w - - 0 1",      // batteries on the d-file
-        "7k/8/1b6/2q5/3p4/4B3/5Q2/6BK w - - 0 1",             // batteries on a diagonal
-        "4k3/8/8/2pP4/8/8/8/R3K3 w - c6 0 1",                 // en passant
-        "1k6/8/8/8/3r4/4P3/8/3RK3 b - - 0 1",                 // a king that takes back
-        "k7/8/8/3q4/2P1P3/3K4/8/8 b - - 0 1",                 // taking into a king's reach
-        "4k3/8/3p4/2r1n3/3B4/8/8/3QK3 w - - 0 1",             // pieces guarded by a pawn
+        "3q3k/3r4/3r4/8/3p4/2B1N3/3R4/3RQ1K1 w - - 0 1",  // batteries on the d-file
+        "7k/8/1b6/2q5/3p4/4B3/5Q2/6BK w - - 0 1",         // batteries on a diagonal
+        "4k3/8/8/2pP4/8/8/8/R3K3 w - c6 0 1",             // en passant
+        "1k6/8/8/8/3r4/4P3/8/3RK3 b - - 0 1",             // a king that takes back
+        "k7/8/8/3q4/2P1P3/3K4/8/8 b - - 0 1",             // taking into a king's reach
+        "4k3/8/3p4/2r1n3/3B4/8/8/3QK3 w - - 0 1",         // pieces guarded by a pawn
     };
     for (const char* fen : crowded) captures_of(board_from(fen));
 
@@ -70,7 +70,8 @@ TEST(ExchangeEvaluation, AgreesWithThePlayOutOnEveryCaptureOfManyPositions) {
     auto engine = make_engine();
     int compared = for_every_capture([&](const Board& b, const Move& m) {
         Board copy = b;
-        EXPECT_EQ(engine->main_worker.see_inner(b, m), exchange_by_definition(copy, m)) << b.to_fen() << " " << coord_text(m);
+        EXPECT_EQ(engine->main_worker.see_inner(b, m), exchange_by_definition(copy, m))
+            << b.to_fen() << " " << coord_text(m);
     });
     EXPECT_GT(compared, 10000);
 }

@@ -12,7 +12,7 @@ TEST(ExchangeEvaluation, PricesCapturesByPlayingOutTheExchange) {
         Score see;
     };
     const Row rows[] = {
-        {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 975},        // pawn takes a loose queen
+        {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 975},         // pawn takes a loose queen
         {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 100 - 975},  // queen takes a guarded pawn
         {"3rk3/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1d2", 100},          // the rook may only take the king
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},         // en passant
@@ -20,7 +20,7 @@ TEST(ExchangeEvaluation, PricesCapturesByPlayingOutTheExchange) {
         {"4k3/8/2p5/3p4/8/4N3/8/4K3 w - - 0 1", "e3d5", 100 - 325},
         {"4k3/8/2p5/3n4/8/4N3/8/4K3 w - - 0 1", "e3d5", 0},
         {"4k3/8/8/3r4/8/8/8/3RK3 w - - 0 1", "d1d5", 500},
-        {"4k3/8/8/3r4/2P5/8/8/3RK3 b - - 0 1", "d5d1", 0},          // the king takes back
+        {"4k3/8/8/3r4/2P5/8/8/3RK3 b - - 0 1", "d5d1", 0},  // the king takes back
         {"4k3/8/8/3r4/2P5/8/8/3R2K1 b - - 0 1", "d5d1", 500},
     };
     auto engine = make_engine();
@@ -87,8 +87,8 @@ TEST(MoveOrdering, KeysRankEverySourceOfAdvice) {
     int generated = moves.count;
     engine->main_worker.order_moves(b, ply, moves);
     ASSERT_EQ(moves.count, generated);
-    const char* expected[] = {"h1g1", "e1d2", "e1e2", "e4d5", "b7b8q", "g4f6", "a1a2",
-                              "a1b1", "h1h2", "a1a6", "e1g1", "e1c1"};
+    const char* expected[] = {"h1g1", "e1d2", "e1e2", "e4d5", "b7b8q", "g4f6",
+                              "a1a2", "a1b1", "h1h2", "a1a6", "e1g1",  "e1c1"};
     for (int i = 0; i < 12; i++) EXPECT_EQ(coord_text(moves[i]), expected[i]) << "place " << i;
     EXPECT_EQ(engine->main_worker.tt_hits, 1u);
 }
@@ -149,7 +149,8 @@ TEST(MoveOrdering, EqualKeysKeepGenerationOrder) {
     // Rook moves have zero table entries in both phases, so their relative order survives.
     std::vector<std::string> rook_generated, rook_ordered;
     for (int i = 0; i < generated.count; i++)
-        if (generated[i].get_kind() == ROOK && !generated[i].is_capture()) rook_generated.push_back(coord_text(generated[i]));
+        if (generated[i].get_kind() == ROOK && !generated[i].is_capture())
+            rook_generated.push_back(coord_text(generated[i]));
     for (int i = 0; i < ordered.count; i++)
         if (ordered[i].get_kind() == ROOK && !ordered[i].is_capture()) rook_ordered.push_back(coord_text(ordered[i]));
     EXPECT_EQ(rook_ordered, rook_generated);
@@ -325,10 +326,11 @@ TEST(MoveOrdering, QuietKeysScaleHistoryAndBlendPieceSquares) {
     int quiet = 0;
     for (int i = 0; i < moves.count; i++) {
         const Move& m = moves[i];
-        if (m.is_capture() || m.get_promote() != NULL_KIND || (m.get_kind() == KING && m.from == 4 && (m.to == 2 || m.to == 6)))
+        if (m.is_capture() || m.get_promote() != NULL_KIND ||
+            (m.get_kind() == KING && m.from == 4 && (m.to == 2 || m.to == 6)))
             continue;
-        const uint64_t h = 500 * w.mate_history[m.from][m.to] / w.mate_history_max +
-                           100 * w.history[m.from][m.to] / w.history_max;
+        const uint64_t h =
+            500 * w.mate_history[m.from][m.to] / w.mate_history_max + 100 * w.history[m.from][m.to] / w.history_max;
         EXPECT_EQ(key_of(keys[i]), int32(h) + blend(m, m.to) - blend(m, m.from)) << coord_text(m);
         quiet++;
     }

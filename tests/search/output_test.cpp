@@ -3,8 +3,8 @@
 
 namespace {
 
-std::string thinking(const Board& b, int depth, Score score, double seconds, uint64_t nodes,
-                     uint64_t qnodes, const Move_Vector& pv, Output_Mode mode) {
+std::string thinking(const Board& b, int depth, Score score, double seconds, uint64_t nodes, uint64_t qnodes,
+                     const Move_Vector& pv, Output_Mode mode) {
     std::ostringstream os;
     write_thinking(os, b, depth, score, seconds, nodes, qnodes, pv, mode);
     return os.str();
@@ -77,14 +77,22 @@ TEST(UciInfoLine, ScoreNodesRateTimeAndVariation) {
         const char* line;
     };
     const Row rows[] = {
-        {5, -23, 1050, 12345, "info depth 5 seldepth 7 multipv 1 score cp -23 nodes 12345 nps 11757 hashfull 0 time 1050 pv e1g1 e8c8 a7a8q\n"},
+        {5, -23, 1050, 12345,
+         "info depth 5 seldepth 7 multipv 1 score cp -23 nodes 12345 nps 11757 hashfull 0 time 1050 pv e1g1 e8c8 "
+         "a7a8q\n"},
         {1, 31, 0, 21, "info depth 1 seldepth 3 multipv 1 score cp 31 nodes 21 hashfull 0 time 0 pv e1g1 e8c8 a7a8q\n"},
-        {3, MATE - 1, 2, 10, "info depth 3 seldepth 5 multipv 1 score mate 1 nodes 10 nps 5000 hashfull 0 time 2 pv e1g1 e8c8 a7a8q\n"},
-        {3, MATE - 3, 1, 10, "info depth 3 seldepth 5 multipv 1 score mate 2 nodes 10 nps 10000 hashfull 0 time 1 pv e1g1 e8c8 a7a8q\n"},
-        {4, MATE - 4, 1, 10, "info depth 4 seldepth 6 multipv 1 score mate 2 nodes 10 nps 10000 hashfull 0 time 1 pv e1g1 e8c8 a7a8q\n"},
-        {2, 2 - MATE, 1, 10, "info depth 2 seldepth 4 multipv 1 score mate -1 nodes 10 nps 10000 hashfull 0 time 1 pv e1g1 e8c8 a7a8q\n"},
-        {6, 5 - MATE, 1, 10, "info depth 6 seldepth 8 multipv 1 score mate -3 nodes 10 nps 10000 hashfull 0 time 1 pv e1g1 e8c8 a7a8q\n"},
-        {9, MATE_THRESHOLD, 1, 10, "info depth 9 seldepth 11 multipv 1 score cp 19744 nodes 10 nps 10000 hashfull 0 time 1 pv e1g1 e8c8 a7a8q\n"},
+        {3, MATE - 1, 2, 10,
+         "info depth 3 seldepth 5 multipv 1 score mate 1 nodes 10 nps 5000 hashfull 0 time 2 pv e1g1 e8c8 a7a8q\n"},
+        {3, MATE - 3, 1, 10,
+         "info depth 3 seldepth 5 multipv 1 score mate 2 nodes 10 nps 10000 hashfull 0 time 1 pv e1g1 e8c8 a7a8q\n"},
+        {4, MATE - 4, 1, 10,
+         "info depth 4 seldepth 6 multipv 1 score mate 2 nodes 10 nps 10000 hashfull 0 time 1 pv e1g1 e8c8 a7a8q\n"},
+        {2, 2 - MATE, 1, 10,
+         "info depth 2 seldepth 4 multipv 1 score mate -1 nodes 10 nps 10000 hashfull 0 time 1 pv e1g1 e8c8 a7a8q\n"},
+        {6, 5 - MATE, 1, 10,
+         "info depth 6 seldepth 8 multipv 1 score mate -3 nodes 10 nps 10000 hashfull 0 time 1 pv e1g1 e8c8 a7a8q\n"},
+        {9, MATE_THRESHOLD, 1, 10,
+         "info depth 9 seldepth 11 multipv 1 score cp 19744 nodes 10 nps 10000 hashfull 0 time 1 pv e1g1 e8c8 a7a8q\n"},
     };
     for (const Row& r : rows) EXPECT_EQ(uci_info(b, info_of(r.depth, r.score, r.ms, r.nodes), pv), r.line) << r.score;
 }
@@ -102,9 +110,12 @@ TEST(UciInfoLine, BoundsRankAndTableUse) {
         const char* line;
     };
     const Row rows[] = {
-        {TT_LOWER, 1, 0, "info depth 4 seldepth 6 multipv 1 score cp 40 lowerbound nodes 500 nps 50000 hashfull 0 time 10 pv d2d4\n"},
-        {TT_UPPER, 1, 17, "info depth 4 seldepth 6 multipv 1 score cp 40 upperbound nodes 500 nps 50000 hashfull 17 time 10 pv d2d4\n"},
-        {TT_EXACT, 3, 1000, "info depth 4 seldepth 6 multipv 3 score cp 40 nodes 500 nps 50000 hashfull 1000 time 10 pv d2d4\n"},
+        {TT_LOWER, 1, 0,
+         "info depth 4 seldepth 6 multipv 1 score cp 40 lowerbound nodes 500 nps 50000 hashfull 0 time 10 pv d2d4\n"},
+        {TT_UPPER, 1, 17,
+         "info depth 4 seldepth 6 multipv 1 score cp 40 upperbound nodes 500 nps 50000 hashfull 17 time 10 pv d2d4\n"},
+        {TT_EXACT, 3, 1000,
+         "info depth 4 seldepth 6 multipv 3 score cp 40 nodes 500 nps 50000 hashfull 1000 time 10 pv d2d4\n"},
     };
     for (const Row& r : rows) {
         Uci_Info info = info_of(4, 40, 10, 500);
@@ -130,9 +141,9 @@ TEST(UciInfoLine, VariationStopsAtItsFirstIllegalMove) {
     };
     const Row rows[] = {
         {{e4, e5}, " pv e2e4 e7e5\n"},
-        {{e4, e4}, " pv e2e4\n"},                // White's move again, with Black to move
-        {{e5, e4}, "time 1\n"},                  // Black's move first
-        {{e4, e5, e5}, " pv e2e4 e7e5\n"},       // a move of an emptied square
+        {{e4, e4}, " pv e2e4\n"},                             // White's move again, with Black to move
+        {{e5, e4}, "time 1\n"},                               // Black's move first
+        {{e4, e5, e5}, " pv e2e4 e7e5\n"},                    // a move of an emptied square
         {{e4, make_move(4, 28, BLACK, KING)}, " pv e2e4\n"},  // a move of nothing like it
         {{NULL_MOVE}, "time 1\n"},
         {{}, "time 1\n"},
@@ -159,8 +170,8 @@ TEST(UciInfoLine, ProgressIsShownFromTheFirstSecondOn) {
         int64_t elapsed, after;
         bool shown;
     } rows[] = {
-        {0, PROGRESS_AFTER_MS, false},   {999, PROGRESS_AFTER_MS, false}, {1000, PROGRESS_AFTER_MS, true},
-        {60000, PROGRESS_AFTER_MS, true}, {-5, PROGRESS_AFTER_MS, false}, {0, 0, true},
+        {0, PROGRESS_AFTER_MS, false},    {999, PROGRESS_AFTER_MS, false}, {1000, PROGRESS_AFTER_MS, true},
+        {60000, PROGRESS_AFTER_MS, true}, {-5, PROGRESS_AFTER_MS, false},  {0, 0, true},
     };
     EXPECT_EQ(PROGRESS_AFTER_MS, 1000);
     for (const auto& r : rows) EXPECT_EQ(shows_progress(r.elapsed, r.after), r.shown) << r.elapsed;
@@ -182,8 +193,10 @@ TEST(ThinkingLine, VariationIsWrittenInTheMovesOwnPositions) {
 struct Saved_Pawn_Counters {
     uint64_t hits, misses, stores, collisions;
     Saved_Pawn_Counters()
-        : hits(pawn_hash_table.hits), misses(pawn_hash_table.misses),
-          stores(pawn_hash_table.stores), collisions(pawn_hash_table.collisions) {}
+        : hits(pawn_hash_table.hits),
+          misses(pawn_hash_table.misses),
+          stores(pawn_hash_table.stores),
+          collisions(pawn_hash_table.collisions) {}
     ~Saved_Pawn_Counters() {
         pawn_hash_table.hits = hits;
         pawn_hash_table.misses = misses;
@@ -257,9 +270,8 @@ TEST(Header, NamesTheColumnsOfEachForm) {
         engine->post_header(b);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, std::string(START_FEN) + "\n" +
-                           (mode == OUTPUT_XBOARD
-                                ? "Ply    Eval    Time     Nodes   Principal Variation\n"
-                                : "Ply    Eval    Time     Nodes    QNodes   Principal Variation\n"));
+                           (mode == OUTPUT_XBOARD ? "Ply    Eval    Time     Nodes   Principal Variation\n"
+                                                  : "Ply    Eval    Time     Nodes    QNodes   Principal Variation\n"));
     }
 }
 

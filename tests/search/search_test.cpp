@@ -70,8 +70,8 @@ TEST(NodeScores, MatesStalematesAndDrawsAtTheirPly) {
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 2, 2, 0},            // stalemated
         {"7k/5Q2/8/8/8/8/8/K7 w - - 100 80", 2, 1, 0},          // fifty moves
         {"7k/5Q2/8/8/8/8/8/K7 w - - 100 80", 0, 1, 0},
-        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80", 2, 3, 0},      // fifty moves come before the mate
-        {"7k/5Q2/8/8/8/8/8/K7 w - - 99 80", 0, 1, 501},         // 99 does not end the game
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80", 2, 3, 0},  // fifty moves come before the mate
+        {"7k/5Q2/8/8/8/8/8/K7 w - - 99 80", 0, 1, 501},     // 99 does not end the game
         {"7k/5Q2/8/8/8/8/8/K7 w - - 98 80", 1, 1, 501},
     };
     for (const Row& r : rows) {
@@ -108,7 +108,7 @@ TEST(NullMove, TriedOnlyOutOfCheckWithTwelvePiecesAndNotTwiceInARow) {
         // White a queen up with twelve pieces: the null move fails high at once.
         {"4k3/pppp4/8/8/8/8/PPPP4/3QK2N w - - 0 1", true, 1},
         {"4k3/pppp4/8/8/8/8/PPPP4/3QK2N w - - 0 1", false, 0},
-        {"4k3/pppp4/8/8/8/8/PPPP4/3QK3 w - - 0 1", true, 0},  // eleven pieces
+        {"4k3/pppp4/8/8/8/8/PPPP4/3QK3 w - - 0 1", true, 0},    // eleven pieces
         {"4k3/pppp4/8/8/8/8/PPPP4/3QK1rN w - - 0 1", true, 0},  // in check
     };
     for (const Row& r : rows) {
@@ -154,8 +154,7 @@ TEST(Search, SameSearchTwiceWritesTheSameLines) {
     EXPECT_EQ(out[out.size() - 4].rfind("qpv hist: ", 0), 0u);
     EXPECT_EQ(out[out.size() - 3].rfind("tt hit rate ", 0), 0u);
     EXPECT_EQ(out[out.size() - 2].rfind("null: ", 0), 0u);
-    EXPECT_TRUE(std::regex_match(out.back(), std::regex("dlt: [0-9]+(, [0-9]+\\.[0-9]{2}|\\?) knps\\.")))
-        << out.back();
+    EXPECT_TRUE(std::regex_match(out.back(), std::regex("dlt: [0-9]+(, [0-9]+\\.[0-9]{2}|\\?) knps\\."))) << out.back();
 }
 
 TEST(Search, DepthLimitCapsTheIterations) {
@@ -391,9 +390,9 @@ TEST(MultiPv, LinesAreDistinctRankedAndLegal) {
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, {}},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 2, {}},
         {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, {}},  // a mate and the rest
-        {"k7/8/1K6/8/8/8/8/1R6 w - - 0 1", 256, {}},         // every move a line
-        {"7k/8/8/8/8/8/6q1/7K w - - 0 1", 3, {}},            // one legal move
-        {START_FEN, 3, {"a2a3", "g1f3"}},                    // fewer moves allowed than lines
+        {"k7/8/1K6/8/8/8/8/1R6 w - - 0 1", 256, {}},       // every move a line
+        {"7k/8/8/8/8/8/6q1/7K w - - 0 1", 3, {}},          // one legal move
+        {START_FEN, 3, {"a2a3", "g1f3"}},                  // fewer moves allowed than lines
         {START_FEN, 2, {"a2a3", "g1f3", "e2e4", "h2h4"}},
     };
     for (const Row& r : rows) {
@@ -471,8 +470,10 @@ TEST(Progress, CurrentMoveBoundsAndNewBestMovesAfterTheFirstSecond) {
     const Board b = board_from(fen);
     const std::vector<std::string> lines = uci_search(fen, 2, 0).lines;
     const int legal = int(legal_root_moves(b).size());
-    static const std::regex currmove("^info depth ([12]) currmove ([a-h][1-8][a-h][1-8][qrbn]?) currmovenumber ([0-9]+)$");
-    static const std::regex root_line("^info depth ([12]) seldepth [0-9]+ multipv 1 score (cp [0-9]+|mate 1)( lowerbound)? .* pv ([a-h1-8]{4}).*$");
+    static const std::regex currmove(
+        "^info depth ([12]) currmove ([a-h][1-8][a-h][1-8][qrbn]?) currmovenumber ([0-9]+)$");
+    static const std::regex root_line(
+        "^info depth ([12]) seldepth [0-9]+ multipv 1 score (cp [0-9]+|mate 1)( lowerbound)? .* pv ([a-h1-8]{4}).*$");
     struct Seen {
         std::vector<std::string> bounds, exact;  // first moves
         int last_number = 0, started = 0;
@@ -518,7 +519,8 @@ TEST(Progress, CurrentMoveBoundsAndNewBestMovesAfterTheFirstSecond) {
 TEST(Progress, ANewBestMoveIsShownWhenItOvertakes) {
     const char* fen = "4r1k1/1p3ppp/8/8/8/1Q6/5PPP/6K1 w - - 0 1";
     const std::vector<std::string> lines = uci_search(fen, 3, 0).lines;
-    static const std::regex root_line("^info depth 3 seldepth [0-9]+ multipv 1 score (cp|mate) -?[0-9]+( upperbound)? .* pv ([a-h1-8]{4}).*$");
+    static const std::regex root_line(
+        "^info depth 3 seldepth [0-9]+ multipv 1 score (cp|mate) -?[0-9]+( upperbound)? .* pv ([a-h1-8]{4}).*$");
     std::vector<std::string> bounds, exact;
     for (const std::string& l : lines) {
         std::smatch m;

@@ -11,8 +11,7 @@ namespace {
 // Elo values and Skill Levels across the whole range.
 std::vector<Strength_Level> every_level() {
     std::vector<Strength_Level> levels;
-    for (int elo : {MIN_STRENGTH_ELO, 1150, 1300, 1450, HANGING_PIECE_ELO, 1650, 1800, 1900,
-                    MAX_STRENGTH_ELO - 1})
+    for (int elo : {MIN_STRENGTH_ELO, 1150, 1300, 1450, HANGING_PIECE_ELO, 1650, 1800, 1900, MAX_STRENGTH_ELO - 1})
         levels.push_back(Strength_Level::of_elo(elo));
     for (int skill : {0, 3, 7, 12, 16, 19}) levels.push_back(Strength_Level::of_skill(skill));
     return levels;
@@ -25,8 +24,7 @@ struct Level_Run {
     int depth;       // the deepest iteration it completed
 };
 
-Level_Run run_level(Search_Engine& engine, const Board& b, const Strength_Level& level,
-                    std::mt19937_64& random) {
+Level_Run run_level(Search_Engine& engine, const Board& b, const Strength_Level& level, std::mt19937_64& random) {
     Level_Run r;
     engine.set_fixed_time(1048576);
     testing::internal::CaptureStdout();
@@ -59,8 +57,8 @@ const char* const QUIET_POSITIONS[] = {
 
 // A mate in one beside a queen to take and other plausible moves, for each side.
 const char* const MATE_IN_ONE[] = {
-    "6k1/5ppp/8/8/8/1q6/5PPP/3R2K1 w - - 0 1",     // Rd8 mates; Rb1 and Rd3 are tempting
-    "3r2k1/5ppp/8/2Q5/8/8/5PPP/6K1 b - - 0 1",     // Rd1 mates; Rd5 and Rc8 attack the queen
+    "6k1/5ppp/8/8/8/1q6/5PPP/3R2K1 w - - 0 1",                              // Rd8 mates; Rb1 and Rd3 are tempting
+    "3r2k1/5ppp/8/2Q5/8/8/5PPP/6K1 b - - 0 1",                              // Rd1 mates; Rd5 and Rc8 attack the queen
     "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4",  // Qxf7 mates
 };
 
@@ -232,8 +230,8 @@ TEST(StrengthLevel, UpperLevelsKeepWithinTheirMarginOfTheBest) {
 TEST(StrengthLevel, FullStrengthSearchesExactlyAsWithoutALevel) {
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
     Board b = board_from(fen);
-    for (const Strength_Level& level : {Strength_Level(), Strength_Level::of_elo(MAX_STRENGTH_ELO),
-                                        Strength_Level::of_skill(MAX_SKILL_LEVEL)}) {
+    for (const Strength_Level& level :
+         {Strength_Level(), Strength_Level::of_elo(MAX_STRENGTH_ELO), Strength_Level::of_skill(MAX_SKILL_LEVEL)}) {
         auto plain = make_engine(), leveled = make_engine();
         plain->set_fixed_time(1048576);
         Move_Vector pv;

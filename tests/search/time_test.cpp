@@ -33,8 +33,8 @@ TEST(TimeControl, AllotmentsFollowTheMode) {
     struct Row {
         const char* name;
         int moves, time_ms, increment;  // set_level arguments, or moves < -1 for none
-        int fixed_time;                  // set_fixed_time first when >= -1
-        int time_remaining;              // then set_time_remaining unless -2
+        int fixed_time;                 // set_fixed_time first when >= -1
+        int time_remaining;             // then set_time_remaining unless -2
         int32 mode;
         int64_t allotted;
         const char* stderr_text;
@@ -134,8 +134,8 @@ TEST(TimeControl, OnlyHardLimitsStopBeforeTheDeadline) {
     struct Row {
         const char* name;
         Setting setting;
-        int64_t deadline_in;    // ms from now; -1 sets no deadline
-        int64_t last_check_ago; // ms since the previous check
+        int64_t deadline_in;     // ms from now; -1 sets no deadline
+        int64_t last_check_ago;  // ms since the previous check
         bool stops;
     };
     const Row rows[] = {
@@ -316,8 +316,8 @@ TEST(ClockBudget, NeverPlansTheWholeClock) {
             for (int moves : {0, 1, 2, 5, 40, 200})
                 for (int64_t overhead : {0, 30, 1000}) {
                     Time_Budget b = plan_time(clock(time, increment, moves, overhead));
-                    SCOPED_TRACE(testing::Message() << time << "+" << increment << " moves " << moves
-                                                    << " overhead " << overhead);
+                    SCOPED_TRACE(testing::Message()
+                                 << time << "+" << increment << " moves " << moves << " overhead " << overhead);
                     EXPECT_GE(b.soft, 0);
                     EXPECT_LE(b.soft, b.hard);
                     EXPECT_LE(double(b.hard), 0.6 * double(time));

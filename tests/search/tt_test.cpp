@@ -11,7 +11,7 @@ TEST(TranspositionTable, MateScoresAreKeptRelativeToTheNode) {
         Score read;
     };
     const Row rows[] = {
-        {MATE - 5, 3, MATE - 2, 1, MATE - 3},     // mate found at ply 3, read back at ply 1
+        {MATE - 5, 3, MATE - 2, 1, MATE - 3},  // mate found at ply 3, read back at ply 1
         {-(MATE - 5), 3, -(MATE - 2), 1, -(MATE - 3)},
         {MATE - 1, 0, MATE - 1, 0, MATE - 1},
         {MATE_THRESHOLD, 7, MATE_THRESHOLD, 2, MATE_THRESHOLD},  // the threshold is no mate
@@ -36,7 +36,7 @@ TEST(TranspositionTable, EntryTypeFollowsTheWindow) {
         uint8_t type;
     };
     const Row rows[] = {
-        {50, -10, 10, TT_LOWER}, {10, -10, 10, TT_LOWER}, {-10, -10, 10, TT_UPPER},
+        {50, -10, 10, TT_LOWER},  {10, -10, 10, TT_LOWER}, {-10, -10, 10, TT_UPPER},
         {-50, -10, 10, TT_UPPER}, {3, -10, 10, TT_EXACT},
     };
     for (const Row& r : rows) {

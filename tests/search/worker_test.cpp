@@ -36,11 +36,10 @@ bool untouched(const Search_Worker& w) {
     static const auto fresh = make_engine();
     const Search_Worker& n = fresh->main_worker;
     auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-    return same(w.history, n.history) && same(w.mate_history, n.mate_history) &&
-           same(w.killers, n.killers) && same(w.killers2, n.killers2) &&
-           same(w.mate_killers, n.mate_killers) && same(w.current_line, n.current_line) &&
-           w.history_max == 0 && w.mate_history_max == 0 && w.nodes == 0 && w.qnodes == 0 &&
-           w.tt_hits == 0 && w.tt_misses == 0 && w.tt_writes == 0 && w.root_best == NULL_MOVE &&
+    return same(w.history, n.history) && same(w.mate_history, n.mate_history) && same(w.killers, n.killers) &&
+           same(w.killers2, n.killers2) && same(w.mate_killers, n.mate_killers) &&
+           same(w.current_line, n.current_line) && w.history_max == 0 && w.mate_history_max == 0 && w.nodes == 0 &&
+           w.qnodes == 0 && w.tt_hits == 0 && w.tt_misses == 0 && w.tt_writes == 0 && w.root_best == NULL_MOVE &&
            w.path_length == 0;
 }
 
@@ -55,8 +54,7 @@ TEST(SearchWorker, AnotherWorkerSearchesAlikeOnStateOfItsOwn) {
     auto engine = make_engine();
     Search_Worker helper(*engine);
     ASSERT_NE(&helper.pawns, &pawn_hash_table);
-    const uint64_t stores = pawn_hash_table.stores, hits = pawn_hash_table.hits,
-                   misses = pawn_hash_table.misses;
+    const uint64_t stores = pawn_hash_table.stores, hits = pawn_hash_table.hits, misses = pawn_hash_table.misses;
     const Deepened got = deepen(helper, b, 6);
 
     EXPECT_EQ(got.score, expected.score);

@@ -20,24 +20,18 @@ const Tables tables;
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The lines of one search's output, from its FEN line to its "knps." line.
-std::vector<std::string> search_block(const std::string& out, size_t from = 0)
-{
+std::vector<std::string> search_block(const std::string& out, size_t from = 0) {
     size_t start = out.find(START_FEN + "\n", from);
     size_t end = out.find("knps.\n", start);
-    if (start == std::string::npos || end == std::string::npos)
-        return {};
+    if (start == std::string::npos || end == std::string::npos) return {};
     return harness::lines_of(out.substr(start, end + 6 - start));
 }
 
-bool matches(const std::string& text, const char* pattern)
-{
-    return std::regex_match(text, std::regex(pattern));
-}
+bool matches(const std::string& text, const char* pattern) { return std::regex_match(text, std::regex(pattern)); }
 
 // Runs the lines one at a time, each after the previous search has finished, so that no
 // waiting line cuts a search short.
-harness::Result run_searches(const std::vector<std::string>& lines)
-{
+harness::Result run_searches(const std::vector<std::string>& lines) {
     harness::Live_Garnock g;
     size_t seen = 0;
     for (const std::string& line : lines) {
@@ -51,8 +45,7 @@ harness::Result run_searches(const std::vector<std::string>& lines)
 }
 
 // Checks one thinking line column by column and replays its variation as SAN.
-void check_thinking_line(const std::string& line, int depth, bool xboard)
-{
+void check_thinking_line(const std::string& line, int depth, bool xboard) {
     SCOPED_TRACE(line);
     ASSERT_GT(line.size(), xboard ? 32u : 42u);
     EXPECT_EQ(line.substr(0, 3), (depth < 10 ? "  " : " ") + std::to_string(depth));
@@ -79,23 +72,23 @@ void check_thinking_line(const std::string& line, int depth, bool xboard)
     }
 }
 
-void check_statistics(const std::vector<std::string>& s)
-{
+void check_statistics(const std::vector<std::string>& s) {
     ASSERT_EQ(s.size(), 6u);
     EXPECT_EQ(s[0], "");
     EXPECT_TRUE(matches(s[1], "pv hist: ([0-9]+\\.[0-9]{2}% ){10}")) << s[1];
     EXPECT_TRUE(matches(s[2], "qpv hist: ([0-9]+\\.[0-9]{2}% ){10}")) << s[2];
-    EXPECT_TRUE(matches(s[3], "tt hit rate [0-9]+\\.[0-9]{2}%, coll rate [0-9]+\\.[0-9]{2}%, "
-                              "ph hit [0-9]+\\.[0-9]{2}%, ph coll [0-9]+\\.[0-9]{2}%, asp: [0-9]+"))
+    EXPECT_TRUE(matches(s[3],
+                        "tt hit rate [0-9]+\\.[0-9]{2}%, coll rate [0-9]+\\.[0-9]{2}%, "
+                        "ph hit [0-9]+\\.[0-9]{2}%, ph coll [0-9]+\\.[0-9]{2}%, asp: [0-9]+"))
         << s[3];
-    EXPECT_TRUE(matches(s[4], "null: [0-9]+, ext: [0-9]+ rzr: [0-9]+, fut: [0-9]+, xft: [0-9]+, "
-                              "lmr: [0-9]+"))
+    EXPECT_TRUE(matches(s[4],
+                        "null: [0-9]+, ext: [0-9]+ rzr: [0-9]+, fut: [0-9]+, xft: [0-9]+, "
+                        "lmr: [0-9]+"))
         << s[4];
     EXPECT_TRUE(matches(s[5], "dlt: [0-9]+(, [0-9]+\\.[0-9]{2}|\\?) knps\\.")) << s[5];
 }
 
-TEST(Bench, WritesTheFenTheHeaderOneLinePerIterationAndTheStatistics)
-{
+TEST(Bench, WritesTheFenTheHeaderOneLinePerIterationAndTheStatistics) {
     struct Form {
         const char* setup;
         bool xboard;
@@ -112,8 +105,7 @@ TEST(Bench, WritesTheFenTheHeaderOneLinePerIterationAndTheStatistics)
         ASSERT_EQ(lines.size(), 2u + 6u + 6u) << r.out;
         EXPECT_EQ(lines[0], START_FEN);
         EXPECT_EQ(lines[1], f.header);
-        for (int d = 1; d <= 6; d++)
-            check_thinking_line(lines[1 + d], d, f.xboard);
+        for (int d = 1; d <= 6; d++) check_thinking_line(lines[1 + d], d, f.xboard);
         check_statistics(std::vector<std::string>(lines.begin() + 8, lines.end()));
         // A benchmark plays no move.
         EXPECT_EQ(r.out.find("move "), std::string::npos);
@@ -121,21 +113,17 @@ TEST(Bench, WritesTheFenTheHeaderOneLinePerIterationAndTheStatistics)
 }
 
 // Blanks the figures that depend on the clock: the time column and the speed.
-std::vector<std::string> without_clock(std::vector<std::string> lines, bool pawn_counters)
-{
+std::vector<std::string> without_clock(std::vector<std::string> lines, bool pawn_counters) {
     for (std::string& l : lines) {
-        if (matches(l, " {0,2}[0-9]{1,3} .*"))
-            l.replace(11, 8, 8, '#');
+        if (matches(l, " {0,2}[0-9]{1,3} .*")) l.replace(11, 8, 8, '#');
         l = std::regex_replace(l, std::regex("^dlt: ([0-9]+).*"), "dlt: $1");
         // The pawn cache and its counters live as long as the process (NEW keeps them).
-        if (pawn_counters)
-            l = std::regex_replace(l, std::regex("ph hit [0-9.]+%, ph coll [0-9.]+%"), "ph #");
+        if (pawn_counters) l = std::regex_replace(l, std::regex("ph hit [0-9.]+%, ph coll [0-9.]+%"), "ph #");
     }
     return lines;
 }
 
-TEST(Bench, SameSearchWritesTheSameLinesAfterNewAndInAnotherProcess)
-{
+TEST(Bench, SameSearchWritesTheSameLinesAfterNewAndInAnotherProcess) {
     harness::Result one = run_searches({"bench 8", "new", "bench 8"});
     std::vector<std::string> first = search_block(one.out);
     ASSERT_FALSE(first.empty()) << one.out;
@@ -148,8 +136,7 @@ TEST(Bench, SameSearchWritesTheSameLinesAfterNewAndInAnotherProcess)
     EXPECT_EQ(without_clock(search_block(other.out), false), without_clock(first, false));
 }
 
-TEST(Bench, DepthSetBySdCapsTheIterations)
-{
+TEST(Bench, DepthSetBySdCapsTheIterations) {
     struct Case {
         std::vector<std::string> lines;
         int deepest;

@@ -20,22 +20,19 @@ struct Tables {
 const Tables tables;
 
 // The legal moves of b in coordinate form, worked out here rather than by the session.
-std::vector<std::pair<std::string, Move>> legal_moves(const Board& b)
-{
+std::vector<std::pair<std::string, Move>> legal_moves(const Board& b) {
     std::vector<std::pair<std::string, Move>> moves;
     Move_Vector list;
     b.gen_all(list);
     for (int i = 0; i < list.count; i++) {
         Board copy = b;
-        if (copy.apply(list[i]))
-            moves.push_back({b.to_calg(list[i]), list[i]});
+        if (copy.apply(list[i])) moves.push_back({b.to_calg(list[i]), list[i]});
     }
     return moves;
 }
 
 // Applies the move written as text when it is legal in b; answers whether it was.
-bool play(Board& b, const std::string& text)
-{
+bool play(Board& b, const std::string& text) {
     for (auto& [calg, m] : legal_moves(b)) {
         if (calg == text) {
             b.apply(m);
@@ -46,20 +43,16 @@ bool play(Board& b, const std::string& text)
 }
 
 // The "move" lines of the output after position `from`.
-std::vector<std::string> engine_moves(const std::string& out, size_t from = 0)
-{
+std::vector<std::string> engine_moves(const std::string& out, size_t from = 0) {
     std::vector<std::string> moves;
     for (const std::string& line : harness::lines_of(out.substr(from)))
-        if (line.rfind("move ", 0) == 0)
-            moves.push_back(line.substr(5));
+        if (line.rfind("move ", 0) == 0) moves.push_back(line.substr(5));
     return moves;
 }
 
-Board after(const std::vector<std::string>& moves)
-{
+Board after(const std::vector<std::string>& moves) {
     Board b = Board::start_position();
-    for (const std::string& m : moves)
-        EXPECT_TRUE(play(b, m)) << m;
+    for (const std::string& m : moves) EXPECT_TRUE(play(b, m)) << m;
     return b;
 }
 
@@ -70,21 +63,27 @@ struct Reply_Case {
     std::vector<std::string> moves_before;  // and the moves the engine answers
 };
 
-TEST(Game, EngineAnswersWithOneLegalMoveForItsSide)
-{
+TEST(Game, EngineAnswersWithOneLegalMoveForItsSide) {
     const std::vector<Reply_Case> cases = {
         {"new, then the user's first move", "xboard\nnew\nusermove e2e4\n", START_FEN, {"e2e4"}},
-        {"go after force plays the side to move", "new\nforce\nusermove e2e4\nusermove e7e5\ngo\n",
-         START_FEN, {"e2e4", "e7e5"}},
+        {"go after force plays the side to move",
+         "new\nforce\nusermove e2e4\nusermove e7e5\ngo\n",
+         START_FEN,
+         {"e2e4", "e7e5"}},
         {"go after new gives the engine White", "new\ngo\n", START_FEN, {}},
         // Playother leaves force mode with the engine on the side not to move.
         {"playother after setboard, then the user's move",
          "xboard\nforce\nsetboard 4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1\nplayother\nusermove e2e4\n",
-         "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1", {"e2e4"}},
-        {"playother in the middle of a game", "new\nforce\nusermove e2e4\nplayother\nusermove e7e5\n",
-         START_FEN, {"e2e4", "e7e5"}},
-        {"go from a set-up position", "setboard 4k3/8/8/8/8/8/3PP3/4K3 b - - 0 1\ngo\n",
-         "4k3/8/8/8/8/8/3PP3/4K3 b - - 0 1", {}},
+         "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1",
+         {"e2e4"}},
+        {"playother in the middle of a game",
+         "new\nforce\nusermove e2e4\nplayother\nusermove e7e5\n",
+         START_FEN,
+         {"e2e4", "e7e5"}},
+        {"go from a set-up position",
+         "setboard 4k3/8/8/8/8/8/3PP3/4K3 b - - 0 1\ngo\n",
+         "4k3/8/8/8/8/8/3PP3/4K3 b - - 0 1",
+         {}},
     };
     for (const Reply_Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,8 +96,7 @@ TEST(Game, EngineAnswersWithOneLegalMoveForItsSide)
         std::vector<std::string> replies = engine_moves(r.out);
         ASSERT_EQ(replies.size(), 1u) << r.out;
         Board b = Board::from_fen(c.start_fen, false);
-        for (const std::string& m : c.moves_before)
-            ASSERT_TRUE(play(b, m));
+        for (const std::string& m : c.moves_before) ASSERT_TRUE(play(b, m));
         // The search reports the position it was given before it thinks.
         std::vector<std::string> lines = harness::lines_of(r.out);
         EXPECT_NE(std::find(lines.begin(), lines.end(), b.to_fen()), lines.end()) << r.out;
@@ -107,8 +105,7 @@ TEST(Game, EngineAnswersWithOneLegalMoveForItsSide)
     }
 }
 
-TEST(Game, PingDuringASearchIsAnsweredAfterTheMove)
-{
+TEST(Game, PingDuringASearchIsAnsweredAfterTheMove) {
     harness::Live_Garnock g;
     g.send("xboard\nst 30\nnew\nusermove e2e4\n");
     ASSERT_TRUE(g.wait_for("Principal Variation", 10000)) << g.out;
@@ -123,8 +120,7 @@ TEST(Game, PingDuringASearchIsAnsweredAfterTheMove)
     g.finish();
 }
 
-TEST(Game, EasyNeverThinksOnTheOpponentsTime)
-{
+TEST(Game, EasyNeverThinksOnTheOpponentsTime) {
     harness::Live_Garnock g;
     g.send("easy\nnew\nusermove e2e4\n");
     ASSERT_TRUE(g.wait_for("move ", 30000));
@@ -135,8 +131,7 @@ TEST(Game, EasyNeverThinksOnTheOpponentsTime)
     EXPECT_EQ(r.out.substr(done), "");
 }
 
-TEST(Game, HardPondersOnTheExpectedReplyAndHitsWhenItComes)
-{
+TEST(Game, HardPondersOnTheExpectedReplyAndHitsWhenItComes) {
     harness::Live_Garnock g;
     g.send("hard\nnew\nusermove e2e4\n");
     ASSERT_TRUE(g.wait_for("move ", 30000));
@@ -153,8 +148,7 @@ TEST(Game, HardPondersOnTheExpectedReplyAndHitsWhenItComes)
     for (auto& [calg, m] : legal_moves(b)) {
         Board next = b;
         next.apply(m);
-        if (next.to_fen() == pondered)
-            expected = calg;
+        if (next.to_fen() == pondered) expected = calg;
     }
     ASSERT_NE(expected, "") << "no legal reply leads to " << pondered;
 
@@ -171,8 +165,7 @@ TEST(Game, HardPondersOnTheExpectedReplyAndHitsWhenItComes)
 
 // A front end that goes away while the engine thinks on its time must not leave the engine
 // pondering for ever: the end of input stops the ponder search and ends the program.
-TEST(Game, EndOfInputWhilePonderingEndsTheProgram)
-{
+TEST(Game, EndOfInputWhilePonderingEndsTheProgram) {
     harness::Live_Garnock g;
     g.send("xboard\nhard\nst 1\nnew\nusermove e2e4\n");
     ASSERT_TRUE(g.wait_for("move ", 30000));
@@ -189,15 +182,11 @@ struct Referee {
 
     void record() { seen[board.hash]++; }
     std::string result() const {
-        if (board.half_move_clock == 100)
-            return "1/2-1/2 {Draw}";
+        if (board.half_move_clock == 100) return "1/2-1/2 {Draw}";
         auto it = seen.find(board.hash);
-        if (it != seen.end() && it->second == 3)
-            return "1/2-1/2 {Draw}";
-        if (board.count_legal_moves() > 0)
-            return "";
-        if (board.in_check(board.to_move))
-            return board.to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
+        if (it != seen.end() && it->second == 3) return "1/2-1/2 {Draw}";
+        if (board.count_legal_moves() > 0) return "";
+        if (board.in_check(board.to_move)) return board.to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
         return "1/2-1/2 {Draw}";
     }
 };
@@ -205,13 +194,12 @@ struct Referee {
 struct Match_Case {
     unsigned seed;
     bool engine_white;
-    std::string setup;       // sent after "new"
-    std::string before_move; // sent before every user move, as a front end sends its clock
+    std::string setup;                   // sent after "new"
+    std::string before_move;             // sent before every user move, as a front end sends its clock
     std::vector<std::string> args = {};  // the program's command line
 };
 
-TEST(Game, WholeGamesAgainstARandomMoverEndWithTheRightResult)
-{
+TEST(Game, WholeGamesAgainstARandomMoverEndWithTheRightResult) {
     const std::vector<Match_Case> cases = {
         {1, false, "", ""},
         {2, true, "", ""},
@@ -230,8 +218,7 @@ TEST(Game, WholeGamesAgainstARandomMoverEndWithTheRightResult)
         Referee ref;
         size_t read = 0;
         bool engine_turn = c.engine_white;
-        if (c.engine_white)
-            g.send("go\n");
+        if (c.engine_white) g.send("go\n");
         std::string result;
         for (int ply = 0; ply < 1200 && result.empty(); ply++) {
             if (engine_turn) {

@@ -19,55 +19,44 @@ struct Tables {
 };
 const Tables tables;
 
-std::vector<Move> legal_moves(const Board& b)
-{
+std::vector<Move> legal_moves(const Board& b) {
     std::vector<Move> moves;
     Move_Vector list;
     b.gen_all(list);
     for (int i = 0; i < list.count; i++) {
         Board copy = b;
-        if (copy.apply(list[i]))
-            moves.push_back(list[i]);
+        if (copy.apply(list[i])) moves.push_back(list[i]);
     }
     return moves;
 }
 
 // The displays that PLAYSELF writes, each followed by an empty line.
-std::vector<std::string> displays(const std::string& out)
-{
+std::vector<std::string> displays(const std::string& out) {
     std::vector<std::string> shown;
     std::vector<std::string> lines = harness::lines_of(out);
     for (size_t i = 0; i + 8 < lines.size(); i++) {
-        if (lines[i].size() < 2 || (lines[i].rfind("w ", 0) != 0 && lines[i].rfind("b ", 0) != 0))
-            continue;
+        if (lines[i].size() < 2 || (lines[i].rfind("w ", 0) != 0 && lines[i].rfind("b ", 0) != 0)) continue;
         std::string text = lines[i];
-        for (size_t r = 1; r <= 8; r++)
-            text += "\n" + lines[i + r];
+        for (size_t r = 1; r <= 8; r++) text += "\n" + lines[i + r];
         shown.push_back(text);
         i += 8;
     }
     return shown;
 }
 
-std::string result_of(const Board& b)
-{
+std::string result_of(const Board& b) {
     // Self-play records no positions, so only the board itself ends the game.
-    if (b.half_move_clock == 100)
-        return "1/2-1/2 {Draw}";
-    if (b.count_legal_moves() > 0)
-        return "";
-    if (b.in_check(b.to_move))
-        return b.to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
+    if (b.half_move_clock == 100) return "1/2-1/2 {Draw}";
+    if (b.count_legal_moves() > 0) return "";
+    if (b.in_check(b.to_move)) return b.to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
     return "1/2-1/2 {Draw}";
 }
 
-TEST(SelfPlay, WholeGameOfLegalMovesEndsWithItsResult)
-{
+TEST(SelfPlay, WholeGameOfLegalMovesEndsWithItsResult) {
     // A depth limit survives the fixed time that PLAYSELF sets, which keeps the games short.
     for (int depth : {1, 2, 3}) {
         SCOPED_TRACE("sd " + std::to_string(depth));
-        harness::Result r = harness::run_garnock("sd " + std::to_string(depth) +
-                                                 "\nplayself\nping 1\n", 120000);
+        harness::Result r = harness::run_garnock("sd " + std::to_string(depth) + "\nplayself\nping 1\n", 120000);
         ASSERT_FALSE(r.timed_out);
         std::vector<std::string> shown = displays(r.out);
         ASSERT_GE(shown.size(), 2u) << r.out;
@@ -98,24 +87,20 @@ TEST(SelfPlay, WholeGameOfLegalMovesEndsWithItsResult)
 }
 
 // The engine's reply to "go" in a live session, checked as a legal move of b.
-void expect_engine_moves(harness::Live_Garnock& g, const Board& b, size_t from)
-{
+void expect_engine_moves(harness::Live_Garnock& g, const Board& b, size_t from) {
     ASSERT_TRUE(g.wait_for("move ", 30000, from)) << g.out.substr(from);
     size_t at = g.out.find("move ", from);
     ASSERT_TRUE(g.wait_for("\n", 5000, at));
     std::string text = g.out.substr(at + 5, g.out.find('\n', at) - at - 5);
     bool legal = false;
-    for (const Move& m : legal_moves(b))
-        legal = legal || b.to_calg(m) == text;
+    for (const Move& m : legal_moves(b)) legal = legal || b.to_calg(m) == text;
     EXPECT_TRUE(legal) << text << " in " << b.to_fen();
 }
 
-TEST(LongPlay, GameGoesOnAfterAThreefoldRepetition)
-{
+TEST(LongPlay, GameGoesOnAfterAThreefoldRepetition) {
     // The knights go out and back five times: the start position occurs six times.
     std::string shuffle;
-    for (int i = 0; i < 5; i++)
-        shuffle += "usermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\n";
+    for (int i = 0; i < 5; i++) shuffle += "usermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\n";
     harness::Live_Garnock g;
     g.send("new\nst 1\nforce\n" + shuffle + "ping 1\n");
     ASSERT_TRUE(g.wait_for("pong 1\n", 10000)) << g.out;
@@ -135,8 +120,7 @@ TEST(LongPlay, GameGoesOnAfterAThreefoldRepetition)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(LongPlay, PositionsPastAThousandStayInTheGame)
-{
+TEST(LongPlay, PositionsPastAThousandStayInTheGame) {
     // Random games one after another without NEW: SETBOARD keeps the recorded positions, so
     // the repetition table ends up holding well over a thousand of them.
     std::mt19937 random(7);
@@ -148,8 +132,7 @@ TEST(LongPlay, PositionsPastAThousandStayInTheGame)
         Board b = Board::start_position();
         for (int ply = 0; ply < 300; ply++) {
             std::vector<Move> moves = legal_moves(b);
-            if (moves.empty() || b.half_move_clock >= 99)
-                break;
+            if (moves.empty() || b.half_move_clock >= 99) break;
             Move m = moves[random() % moves.size()];
             script += "usermove " + b.to_calg(m) + "\n";
             b.apply(m);
@@ -174,8 +157,7 @@ TEST(LongPlay, PositionsPastAThousandStayInTheGame)
 // at its first check, 65,536 nodes into an iteration. A depth limit under a far deadline
 // makes this show in the node counts alone, however fast or loaded the machine is; how
 // closely a fixed time per move is kept is measured, not tested (scripts/time_use.py).
-TEST(FixedTime, LinesThatComeWithTheMoveDoNotStopTheSearch)
-{
+TEST(FixedTime, LinesThatComeWithTheMoveDoNotStopTheSearch) {
     const int depth = 8;
     harness::Live_Garnock g;
     g.send("xboard\nprotover 2\nnew\nst 1000\nsd " + std::to_string(depth) + "\n");
@@ -210,11 +192,9 @@ TEST(FixedTime, LinesThatComeWithTheMoveDoNotStopTheSearch)
         EXPECT_GT(most, 65536u) << "the position is too small to show the fault";
         bool applied = false;
         for (const Move& r : legal_moves(b))
-            if (!applied && b.to_calg(r) == reply)
-                applied = b.apply(r);
+            if (!applied && b.to_calg(r) == reply) applied = b.apply(r);
         ASSERT_TRUE(applied) << reply << " in " << b.to_fen();
-        if (result_of(b) != "")
-            break;
+        if (result_of(b) != "") break;
     }
     g.finish();
 }

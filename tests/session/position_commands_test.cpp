@@ -25,8 +25,7 @@ const char* const positions[] = {
     "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
 };
 
-TEST(PositionCommands, EvalHashAndDivideDescribeTheSessionBoard)
-{
+TEST(PositionCommands, EvalHashAndDivideDescribeTheSessionBoard) {
     for (const char* fen : positions) {
         SCOPED_TRACE(fen);
         Board b = Board::from_fen(std::string(fen), false);
@@ -41,15 +40,13 @@ TEST(PositionCommands, EvalHashAndDivideDescribeTheSessionBoard)
         b.gen_all(moves);
         for (int i = 0; i < moves.count; i++) {
             Board child = b;
-            if (child.apply(moves[i]))
-                err += b.to_calg(moves[i]) + " " + std::to_string(child.perft(1)) + "\n";
+            if (child.apply(moves[i])) err += b.to_calg(moves[i]) + " " + std::to_string(child.perft(1)) + "\n";
         }
         EXPECT_EQ(r.err, err);
     }
 }
 
-TEST(PositionCommands, TestHashingWalksFivePliesOfTheSessionBoard)
-{
+TEST(PositionCommands, TestHashingWalksFivePliesOfTheSessionBoard) {
     const char* fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
     Board b = Board::from_fen(std::string(fen), false);
     harness::Result r = harness::run_garnock(std::string("setboard ") + fen + "\ntesthashing\n");
@@ -61,14 +58,12 @@ struct Bench_Case {
     int deepest;  // the last iteration reported
 };
 
-TEST(PositionCommands, BenchSearchesTheBoardToItsDepth)
-{
+TEST(PositionCommands, BenchSearchesTheBoardToItsDepth) {
     const Bench_Case cases[] = {{"bench 2", 2}, {"bench", 6}, {"bench 2x", 6}, {"bench 0", 1}};
     for (const Bench_Case& c : cases) {
         SCOPED_TRACE(c.command);
-        harness::Result r =
-            harness::run_garnock("setboard 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\n" +
-                                 std::string(c.command) + "\ndtc\n");
+        harness::Result r = harness::run_garnock("setboard 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\n" +
+                                                 std::string(c.command) + "\ndtc\n");
         std::vector<std::string> lines = harness::lines_of(r.out);
         ASSERT_GT(lines.size(), 2u) << r.out;
         EXPECT_EQ(lines[0], "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");

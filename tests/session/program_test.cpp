@@ -10,16 +10,15 @@
 
 namespace {
 
-std::string dtc(const std::string& mode, int moves_ptc, int time_ptc, int increment,
-                int fixed_time, int fixed_depth, int time_remaining, int moves_remaining)
-{
+std::string dtc(const std::string& mode, int moves_ptc, int time_ptc, int increment, int fixed_time, int fixed_depth,
+                int time_remaining, int moves_remaining) {
     char text[512];
     std::snprintf(text, sizeof text,
                   "mode:            %s\nmoves_ptc:       %i\ntime_ptc:        %i\n"
                   "increment:       %i\nfixed_time:      %i\nfixed_depth:     %i\n"
                   "time_remaining:  %i\nmoves_remaining: %i\n",
-                  mode.c_str(), moves_ptc, time_ptc, increment, fixed_time, fixed_depth,
-                  time_remaining, moves_remaining);
+                  mode.c_str(), moves_ptc, time_ptc, increment, fixed_time, fixed_depth, time_remaining,
+                  moves_remaining);
     return text;
 }
 
@@ -110,23 +109,19 @@ const std::vector<Script> scripts = {
     {"end of input ends quietly", "", "", ""},
     {"a 5000-character line runs as two", "ping " + std::string(4995, 'x') + "\n",
      "pong " + std::string(4090, 'x') + "\nUnrecognized command: " + LONG_TAIL + "\n", ""},
-    {"setboard and fen round trip", "setboard 8/8/8/8/8/8/8/K6k w - - 0 1\nfen\n",
-     "8/8/8/8/8/8/8/K6k w - - 0 1\n", ""},
+    {"setboard and fen round trip", "setboard 8/8/8/8/8/8/8/K6k w - - 0 1\nfen\n", "8/8/8/8/8/8/8/K6k w - - 0 1\n", ""},
     {"disp", "disp\n", START_DISPLAY + "\n", ""},
     {"black and white set the side to move", "black\nfen\nwhite\nfen\n",
      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1\n" + START_FEN_LINE, ""},
     {"hash of the start position", "hash\n", "8035752306386334587\n", ""},
     {"dtc after start-up", "dtc\n", DEFAULT_DTC, ""},
     {"st takes seconds", "st 5\ndtc\n", dtc("EXACT", -1, -1, -1, 5000, -1, -1, -1), ""},
-    {"time takes centiseconds", "time 12345\ndtc\n", dtc("EXACT", -1, -1, -1, -1, -1, 123450, -1),
-     ""},
+    {"time takes centiseconds", "time 12345\ndtc\n", dtc("EXACT", -1, -1, -1, -1, -1, 123450, -1), ""},
     {"sd", "sd 3\ndtc\n", dtc("EXACT", -1, -1, -1, -1, 3, -1, -1), ""},
     {"level with moves, minutes and increment", "level 40 5 0\ndtc\n",
      dtc("CONVENTIONAL", 40, 300000, 0, -1, -1, 300000, 40), ""},
-    {"level with an increment is ics", "level 0 2:30 12\ndtc\n",
-     dtc("ICS", 0, 150000, 12, -1, -1, 150000, -1), ""},
-    {"level with seconds only", "level 40 :30 0\ndtc\n",
-     dtc("CONVENTIONAL", 40, 30000, 0, -1, -1, 30000, 40), ""},
+    {"level with an increment is ics", "level 0 2:30 12\ndtc\n", dtc("ICS", 0, 150000, 12, -1, -1, 150000, -1), ""},
+    {"level with seconds only", "level 40 :30 0\ndtc\n", dtc("CONVENTIONAL", 40, 30000, 0, -1, -1, 30000, 40), ""},
     {"level after st drops the fixed time, sd survives", "sd 4\nst 5\nlevel 40 5 0\ndtc\n",
      dtc("CONVENTIONAL", 40, 300000, 0, -1, 4, 300000, 40), ""},
     {"level with two arguments changes nothing", "level 40 5\ndtc\n", DEFAULT_DTC, ""},
@@ -134,8 +129,7 @@ const std::vector<Script> scripts = {
      "Error (bad number of moves): 4x\n" + DEFAULT_DTC, ""},
     {"level with huge numbers holds them at the int range", "level 1 99999999999 0\ndtc\n",
      dtc("CONVENTIONAL", 1, 2147483647, 0, -1, -1, 2147483647, 1), ""},
-    {"st with a huge number of seconds", "st 99999999999\ndtc\n",
-     dtc("EXACT", -1, -1, -1, 2147483647, -1, -1, -1), ""},
+    {"st with a huge number of seconds", "st 99999999999\ndtc\n", dtc("EXACT", -1, -1, -1, 2147483647, -1, -1, -1), ""},
     {"commands missing their argument say so and change nothing",
      "perft\ndiv\nsd\nST\ntime\nping\nmove\nusermove\ndtc\nfen\n",
      "Error (missing argument): perft\nError (missing argument): div\n"
@@ -147,11 +141,9 @@ const std::vector<Script> scripts = {
     {"perft 0 writes nothing", "perft 0\nperft -3\n", "", ""},
     {"after force a user move gets no reply", "new\nforce\nusermove e2e4\nfen\n",
      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n", ""},
-    {"apply stops the engine", "new\napply e4\nfen\n",
-     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n",
+    {"apply stops the engine", "new\napply e4\nfen\n", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n",
      "[Move from 12 => 28 WHITE PAWN NULL_KIND NULL_KIND 0]\n"},
-    {"apply e4 e5 Nf3", "apply e4 e5 Nf3\nfen\n",
-     "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\n",
+    {"apply e4 e5 Nf3", "apply e4 e5 Nf3\nfen\n", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\n",
      "[Move from 12 => 28 WHITE PAWN NULL_KIND NULL_KIND 0]\n"
      "[Move from 52 => 36 BLACK PAWN NULL_KIND NULL_KIND 0]\n"
      "[Move from 6 => 21 WHITE KNIGHT NULL_KIND NULL_KIND 0]\n"},
@@ -159,15 +151,13 @@ const std::vector<Script> scripts = {
     {"fool's mate is announced after the mating move",
      "new\nforce\nusermove f2f3\nusermove e7e5\nusermove g2g4\nusermove d8h4\ngo\nfen\n",
      "0-1 {Black mates}\nrnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3\n", ""},
-    {"white mates", "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\nmove d1d8\n",
-     "1-0 {White mates}\n", ""},
+    {"white mates", "setboard 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\nmove d1d8\n", "1-0 {White mates}\n", ""},
     {"a stalemate by a user move is a draw", "setboard k7/8/2K5/8/8/8/8/1Q6 w - - 0 1\nusermove b1b6\n",
      "1/2-1/2 {Draw}\n", ""},
     {"the hundredth quiet half-move is a draw", "setboard k7/8/8/8/8/8/8/K6R w - - 99 80\nusermove h1h2\n",
      "1/2-1/2 {Draw}\n", ""},
-    {"a pawn move resets the fifty-move count",
-     "setboard k7/8/8/8/8/8/P7/K6R w - - 99 80\nusermove a2a3\nfen\n", "k7/8/8/8/8/P7/8/K6R b - - 0 80\n",
-     ""},
+    {"a pawn move resets the fifty-move count", "setboard k7/8/8/8/8/8/P7/K6R w - - 99 80\nusermove a2a3\nfen\n",
+     "k7/8/8/8/8/P7/8/K6R b - - 0 80\n", ""},
     {"threefold repetition by user moves is a draw",
      "new\nforce\nusermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\n"
      "usermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\nfen\nusermove g1f3\n",
@@ -179,8 +169,7 @@ const std::vector<Script> scripts = {
      "Illegal move: a1a1\nIllegal move: e2e4q\nIllegal move: e2e4e5\nIllegal move: i2i4\n" +
          START_FEN_LINE,
      ""},
-    {"a move into check is refused",
-     "setboard 4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1\nusermove e2c3\nfen\n",
+    {"a move into check is refused", "setboard 4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1\nusermove e2c3\nfen\n",
      "Illegal move: e2c3\n4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1\n", ""},
     {"promotions need their piece", "setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nusermove e7e8\nusermove e7e8n\nfen\n",
      "Illegal move: e7e8\n4N3/8/8/8/8/8/k7/4K3 b - - 0 1\n", ""},
@@ -194,7 +183,8 @@ const std::vector<Script> scripts = {
      ". . . . . . . . \n. . . . . . . . \nX X X X X X X X \n. . . . . . . . \n"
      ". . . . . . . . \n. . . . . . . . \n. . . . . . . . \n. . . . . . . . \n\n"},
     {"xboard greets the server", "xboard\n", GREETING, ""},
-    {"accepted-and-ignored words", "accepted\nanalyze\nbk\ncomputer\ndraw\nedit\nhint\nics\nname x\n"
+    {"accepted-and-ignored words",
+     "accepted\nanalyze\nbk\ncomputer\ndraw\nedit\nhint\nics\nname x\n"
      "nopost\npause\npost\nrandom\nrating 1 2\nrejected\nresult 1-0\nresume\nvariant\notim 5\n"
      "?\nqmark\nhard\neasy\ngenpsq\ngenmstats\nfen\n",
      START_FEN_LINE, ""},
@@ -214,25 +204,25 @@ const std::vector<Script> scripts = {
      "new\nforce\nusermove e2e4\nusermove e7e5\nst 7\n"
      "setboard 8/8/x/8/8/8/8/K6k w - - 0 1\nfen\n"
      "apply Nf3 Nc6 Nxz9\nfen\n"
-     "epd " + E4_E5_EPD + " bm Nf3 D10 5\nfen\n"
-     "setboard 8/8/8/8/8/8/8/K7 w - - 0 1\nfen\n"
-     "dtc\nremove\nfen\nquit\nping 1\n",
+     "epd " +
+         E4_E5_EPD +
+         " bm Nf3 D10 5\nfen\n"
+         "setboard 8/8/8/8/8/8/8/K7 w - - 0 1\nfen\n"
+         "dtc\nremove\nfen\nquit\nping 1\n",
      "Error (Failure in to_kind): setboard 8/8/x/8/8/8/8/K6k w - - 0 1\n" + E4_E5_FEN_LINE +
          "Error (from_san: failed parsing Nxz9): apply Nf3 Nc6 Nxz9\n" + E4_E5_FEN_LINE +
          "Error (Bad format in D<digit> opcode): epd " + E4_E5_EPD + " bm Nf3 D10 5\n" + E4_E5_FEN_LINE +
-         "Error (Bad position: each side needs a king): setboard 8/8/8/8/8/8/8/K7 w - - 0 1\n" +
-         E4_E5_FEN_LINE + dtc("EXACT", -1, -1, -1, 7000, -1, -1, -1) + START_FEN_LINE,
+         "Error (Bad position: each side needs a king): setboard 8/8/8/8/8/8/8/K7 w - - 0 1\n" + E4_E5_FEN_LINE +
+         dtc("EXACT", -1, -1, -1, 7000, -1, -1, -1) + START_FEN_LINE,
      "Error parsing a SAN string: Nxz9\nw KQkq - 2 3\n"
      "r . b q k b n r\np p p p . p p p\n. . n . . . . .\n. . . . p . . .\n"
      ". . . . P . . .\n. . . . . N . .\nP P P P . P P P\nR N B Q K B . R\n"},
     // The SAN reader's own report stays on standard error; the error line goes to the front end.
-    {"a bad SAN move", "apply Nxf3\nfen\n",
-     "Error (from_san: failed parsing Nxf3): apply Nxf3\n" + START_FEN_LINE,
+    {"a bad SAN move", "apply Nxf3\nfen\n", "Error (from_san: failed parsing Nxf3): apply Nxf3\n" + START_FEN_LINE,
      "Error parsing a SAN string: Nxf3\n" + START_DISPLAY + "\n"},
 };
 
-TEST(Program, AnswersEachScriptWithItsExactText)
-{
+TEST(Program, AnswersEachScriptWithItsExactText) {
     for (const Script& s : scripts) {
         SCOPED_TRACE(s.name);
         harness::Result r = harness::run_garnock(s.input, 30000);
@@ -244,8 +234,7 @@ TEST(Program, AnswersEachScriptWithItsExactText)
 
 // The reader refuses placements that would put pieces off the board or twice on a square;
 // whatever its words, the refusal is one error line, never a crash, and the game goes on.
-TEST(Program, MalformedPositionsAreRefusedWithAnErrorLine)
-{
+TEST(Program, MalformedPositionsAreRefusedWithAnErrorLine) {
     const struct {
         const char* fen;
         const char* message;
@@ -266,8 +255,7 @@ TEST(Program, MalformedPositionsAreRefusedWithAnErrorLine)
     }
 }
 
-TEST(Program, PerftWritesOneTimedLinePerDepth)
-{
+TEST(Program, PerftWritesOneTimedLinePerDepth) {
     harness::Result r = harness::run_garnock("perft 3\n");
     std::vector<std::string> lines = harness::lines_of(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
@@ -275,23 +263,22 @@ TEST(Program, PerftWritesOneTimedLinePerDepth)
     for (int i = 0; i < 3; i++) {
         std::string head = "perft (" + std::to_string(i + 1) + ") = " + counts[i] + ", ";
         EXPECT_EQ(lines[i].substr(0, head.size()), head);
-        EXPECT_TRUE(std::regex_match(lines[i].substr(head.size()),
-                                     std::regex("( [0-9]|[0-9]{2,})\\.[0-9]{2} seconds")))
+        EXPECT_TRUE(std::regex_match(lines[i].substr(head.size()), std::regex("( [0-9]|[0-9]{2,})\\.[0-9]{2} seconds")))
             << lines[i];
     }
     EXPECT_EQ(r.err, "");
 }
 
-TEST(Program, DumpPgnReadsAllPgnGameByGame)
-{
+TEST(Program, DumpPgnReadsAllPgnGameByGame) {
     char dir[] = "/tmp/garnock_dumppgn_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string path = std::string(dir) + "/all.pgn";
     FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs("[Event \"First\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n\n"
-               "[Event \"Second\"]\n[Result \"1/2-1/2\"]\n\n1. d4 d5 1/2-1/2\n",
-               f);
+    std::fputs(
+        "[Event \"First\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n\n"
+        "[Event \"Second\"]\n[Result \"1/2-1/2\"]\n\n1. d4 d5 1/2-1/2\n",
+        f);
     std::fclose(f);
     harness::Result r = harness::run_garnock("dumppgn\n", 30000, dir);
     // Each "Reading" line is followed by the Event tag of the game read before it.
@@ -305,16 +292,14 @@ TEST(Program, DumpPgnReadsAllPgnGameByGame)
 }
 
 // No file can be made in /proc, not even by root: the dump is refused before it plays a move.
-TEST(Program, DumpPawnsWhereItCannotWriteIsRefused)
-{
+TEST(Program, DumpPawnsWhereItCannotWriteIsRefused) {
     harness::Result r = harness::run_garnock("dumppawns\nfen\n", 30000, "/proc");
     EXPECT_EQ(r.out, "Error (Cannot open pawn_struct for writing): dumppawns\n" + START_FEN_LINE);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(Program, DumpPgnWithoutAFileReadsNoGame)
-{
+TEST(Program, DumpPgnWithoutAFileReadsNoGame) {
     char dir[] = "/tmp/garnock_nopgn_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     harness::Result r = harness::run_garnock("dumppgn\nping 2\n", 30000, dir);
@@ -324,8 +309,7 @@ TEST(Program, DumpPgnWithoutAFileReadsNoGame)
     rmdir(dir);
 }
 
-TEST(Program, GenpsqOnAnEmptyFileWritesTheWholeFrame)
-{
+TEST(Program, GenpsqOnAnEmptyFileWritesTheWholeFrame) {
     char dir[] = "/tmp/garnock_genpsq_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string path = std::string(dir) + "/empty.pgn";
@@ -339,8 +323,7 @@ TEST(Program, GenpsqOnAnEmptyFileWritesTheWholeFrame)
     rmdir(dir);
 }
 
-TEST(Program, DumpPawnsWritesOneLineOfPawnsPerPosition)
-{
+TEST(Program, DumpPawnsWritesOneLineOfPawnsPerPosition) {
     char dir[] = "/tmp/garnock_dumppawns_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     harness::Live_Garnock g(false, dir);
@@ -357,10 +340,8 @@ TEST(Program, DumpPawnsWritesOneLineOfPawnsPerPosition)
     ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
     std::fclose(f);
     std::string expected;
-    for (int sq = 0; sq < 64; sq++)
-        expected += sq >= 8 && sq < 16 ? "1 " : "0 ";
-    for (int sq = 0; sq < 64; sq++)
-        expected += sq >= 48 && sq < 56 ? "1 " : "0 ";
+    for (int sq = 0; sq < 64; sq++) expected += sq >= 8 && sq < 16 ? "1 " : "0 ";
+    for (int sq = 0; sq < 64; sq++) expected += sq >= 48 && sq < 56 ? "1 " : "0 ";
     EXPECT_EQ(std::string(line), expected + "\n");
     std::remove(path.c_str());
     rmdir(dir);
@@ -372,8 +353,7 @@ namespace {
 
 // A reader of the replies that has gone away must not end the program by a signal: the
 // writes fail, and the program ends as usual at the end of its input.
-TEST(Program, RepliesToAClosedReaderDoNotEndTheProgram)
-{
+TEST(Program, RepliesToAClosedReaderDoNotEndTheProgram) {
     int in[2], out[2];
     ASSERT_EQ(pipe(in), 0);
     ASSERT_EQ(pipe(out), 0);

@@ -15,39 +15,33 @@
 
 namespace {
 
-TEST(MatchCommand, FindsWholeWordsInAnyCase)
-{
+TEST(MatchCommand, FindsWholeWordsInAnyCase) {
     const struct {
         const char* word;
         Command code;
     } rows[] = {
-        {"new", Command::NEW},          {"New", Command::NEW},           {"NEW", Command::NEW},
-        {"news", Command::NO_COMMAND},  {"ne", Command::NO_COMMAND},     {"", Command::NO_COMMAND},
-        {"black", Command::BLACK},      {"xboard", Command::XBOARD},     {"?", Command::QUESTION},
-        {"qmark", Command::QMARK},      {"usermove", Command::USERMOVE}, {"uSeRmOvE", Command::USERMOVE},
-        {"ics", Command::ICS},          {"otim", Command::OTIM},         {"testhashing", Command::TESTHASHING},
-        {"genpsq", Command::GENPSQ},    {"white ", Command::NO_COMMAND}, {"move e2e4", Command::NO_COMMAND},
+        {"new", Command::NEW},         {"New", Command::NEW},           {"NEW", Command::NEW},
+        {"news", Command::NO_COMMAND}, {"ne", Command::NO_COMMAND},     {"", Command::NO_COMMAND},
+        {"black", Command::BLACK},     {"xboard", Command::XBOARD},     {"?", Command::QUESTION},
+        {"qmark", Command::QMARK},     {"usermove", Command::USERMOVE}, {"uSeRmOvE", Command::USERMOVE},
+        {"ics", Command::ICS},         {"otim", Command::OTIM},         {"testhashing", Command::TESTHASHING},
+        {"genpsq", Command::GENPSQ},   {"white ", Command::NO_COMMAND}, {"move e2e4", Command::NO_COMMAND},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(match_command(row.word), row.code) << '"' << row.word << '"';
+    for (const auto& row : rows) EXPECT_EQ(match_command(row.word), row.code) << '"' << row.word << '"';
 }
 
-TEST(MatchCommand, EveryRowIsFoundByItsOwnName)
-{
-    for (int i = 0; i < COMMAND_COUNT; i++)
-        EXPECT_EQ(int(match_command(commands[i].name)), i) << commands[i].name;
+TEST(MatchCommand, EveryRowIsFoundByItsOwnName) {
+    for (int i = 0; i < COMMAND_COUNT; i++) EXPECT_EQ(int(match_command(commands[i].name)), i) << commands[i].name;
 }
 
-std::FILE* file_with(const std::string& text)
-{
+std::FILE* file_with(const std::string& text) {
     std::FILE* f = std::tmpfile();
     std::fwrite(text.data(), 1, text.size(), f);
     std::rewind(f);
     return f;
 }
 
-TEST(ReadLine, SplitsLongLinesAndKeepsCarriageReturns)
-{
+TEST(ReadLine, SplitsLongLinesAndKeepsCarriageReturns) {
     std::string long_line(5000, 'a');
     long_line[4094] = 'b';
     long_line[4095] = 'c';
@@ -67,22 +61,18 @@ TEST(ReadLine, SplitsLongLinesAndKeepsCarriageReturns)
 
 // The UCI reader keeps a line whole however long, and gives back one beyond its limit empty,
 // without losing the line after it.
-TEST(ReadLongLine, KeepsLinesWholeUpToItsLimit)
-{
+TEST(ReadLongLine, KeepsLinesWholeUpToItsLimit) {
     const std::string game = "position startpos moves" + std::string(200000, ' ') + "e2e4";
-    std::FILE* f = file_with(game + "\n" + game + "\n" + std::string(101, 'x') + "\n" +
-                             std::string(100, 'y') + "\n\nping 1\r\nlast");
+    std::FILE* f = file_with(game + "\n" + game + "\n" + std::string(101, 'x') + "\n" + std::string(100, 'y') +
+                             "\n\nping 1\r\nlast");
     const struct {
         size_t limit;
         std::string text;
         bool whole;
     } rows[] = {
-        {game.size(), game, true},
-        {game.size() - 1, "", false},
-        {100, "", false},
-        {100, std::string(100, 'y'), true},
-        {100, "", true},
-        {100, "ping 1\r", true},
+        {game.size(), game, true}, {game.size() - 1, "", false},
+        {100, "", false},          {100, std::string(100, 'y'), true},
+        {100, "", true},           {100, "ping 1\r", true},
         {100, "last", true},
     };
     for (const auto& r : rows) {
@@ -100,14 +90,12 @@ TEST(ReadLongLine, KeepsLinesWholeUpToItsLimit)
 
 class Session_Test : public ::testing::Test {
   protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         init_tables();
         Session::init();
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Session::out = std::tmpfile();
         Session::set_position(Board::start_position());
         Session::pv.clear();
@@ -118,34 +106,29 @@ class Session_Test : public ::testing::Test {
         poll_input = true;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         std::fclose(Session::out);
         Session::out = stdout;
         Session::in = stdin;
     }
 
-    static bool run(const std::string& line)
-    {
+    static bool run(const std::string& line) {
         std::vector<char> text(line.begin(), line.end());
         text.push_back('\0');
         return Session::execute(text.data());
     }
 
-    static std::string replies()
-    {
+    static std::string replies() {
         std::fflush(Session::out);
         std::rewind(Session::out);
         std::string text;
         char buffer[4096];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, Session::out)) > 0)
-            text.append(buffer, n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, Session::out)) > 0) text.append(buffer, n);
         return text;
     }
 
-    static Move_Vector variation(const Board& start, const std::vector<std::string>& moves)
-    {
+    static Move_Vector variation(const Board& start, const std::vector<std::string>& moves) {
         Move_Vector pv;
         Board b = start;
         for (const std::string& text : moves) {
@@ -157,8 +140,7 @@ class Session_Test : public ::testing::Test {
     }
 };
 
-TEST_F(Session_Test, RefusedUserMoveLeavesBoardAndRepetitionTableUntouched)
-{
+TEST_F(Session_Test, RefusedUserMoveLeavesBoardAndRepetitionTableUntouched) {
     Search_Engine& e = *Session::engine;
     for (const char* text : {"e2e5", "e7e5", "zz", "e1e2", "a1a1"}) {
         SCOPED_TRACE(text);
@@ -169,8 +151,9 @@ TEST_F(Session_Test, RefusedUserMoveLeavesBoardAndRepetitionTableUntouched)
         EXPECT_EQ(Session::board.to_fen(), before.to_fen());
         EXPECT_EQ(e.rt.size(), rt_size);
     }
-    EXPECT_EQ(replies(), "Illegal move: e2e5\nIllegal move: e7e5\nIllegal move: zz\n"
-                         "Illegal move: e1e2\nIllegal move: a1a1\n");
+    EXPECT_EQ(replies(),
+              "Illegal move: e2e5\nIllegal move: e7e5\nIllegal move: zz\n"
+              "Illegal move: e1e2\nIllegal move: a1a1\n");
 
     EXPECT_TRUE(run("usermove e2e4"));
     EXPECT_EQ(e.rt_count(Session::board), 1);
@@ -181,8 +164,7 @@ TEST_F(Session_Test, RefusedUserMoveLeavesBoardAndRepetitionTableUntouched)
 // its variation, the clock and the repetition table stand as they were. Each line fails only
 // after an earlier part of it would have changed something (a move played, a best-move check
 // run, which resets the engine and its clock).
-TEST_F(Session_Test, BadTextEndsItsCommandAndLeavesTheSessionAsItWas)
-{
+TEST_F(Session_Test, BadTextEndsItsCommandAndLeavesTheSessionAsItWas) {
     const std::string e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -";
     const struct {
         std::string line;
@@ -229,8 +211,7 @@ TEST_F(Session_Test, BadTextEndsItsCommandAndLeavesTheSessionAsItWas)
     }
 }
 
-TEST_F(Session_Test, UserMoveAppliesTheGeneratedFormOfAnEnPassantCapture)
-{
+TEST_F(Session_Test, UserMoveAppliesTheGeneratedFormOfAnEnPassantCapture) {
     Session::board = Board::from_fen(std::string("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"), false);
     EXPECT_TRUE(run("usermove e5d6"));
     EXPECT_EQ(Session::board.to_fen(), "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1");
@@ -244,8 +225,7 @@ struct Choice_Case {
     const char* played;  // coordinate text, "" for no move
 };
 
-TEST_F(Session_Test, ChooseMovePlaysTheVariationOrElseAnyLegalMove)
-{
+TEST_F(Session_Test, ChooseMovePlaysTheVariationOrElseAnyLegalMove) {
     const std::vector<Choice_Case> cases = {
         {"the variation's first move", START_FEN, {"g1f3", "g8f6"}, "g1f3"},
         {"an empty variation falls back to the first legal move", START_FEN, {}, "a2a3"},
@@ -269,8 +249,7 @@ TEST_F(Session_Test, ChooseMovePlaysTheVariationOrElseAnyLegalMove)
     }
 }
 
-TEST_F(Session_Test, ExpectedReplyOnlyWhenItIsLegalHere)
-{
+TEST_F(Session_Test, ExpectedReplyOnlyWhenItIsLegalHere) {
     Board start = Board::start_position();
     Move_Vector pv = variation(start, {"e2e4", "e7e5"});
     Board after_e4 = start;
@@ -282,16 +261,14 @@ TEST_F(Session_Test, ExpectedReplyOnlyWhenItIsLegalHere)
 }
 
 // A pipe holding a line, so that any search the step starts stops at its first check.
-void give_pending_input()
-{
+void give_pending_input() {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "x\n", 2), 2);
     Session::in = fdopen(fds[0], "r");
 }
 
-TEST_F(Session_Test, IdleStepPondersOnlyOnAReplyLegalInTheGame)
-{
+TEST_F(Session_Test, IdleStepPondersOnlyOnAReplyLegalInTheGame) {
     give_pending_input();
     Search_Engine& e = *Session::engine;
     Session::running = true;
@@ -324,8 +301,7 @@ TEST_F(Session_Test, IdleStepPondersOnlyOnAReplyLegalInTheGame)
     EXPECT_EQ(replies(), "");
 }
 
-TEST_F(Session_Test, EngineMoveChargesTheClock)
-{
+TEST_F(Session_Test, EngineMoveChargesTheClock) {
     Time_Control& tc = Session::engine->tc;
     testing::internal::CaptureStdout();
     tc.fixed_time = 0;
@@ -355,18 +331,15 @@ struct Status_Case {
     Status status;
 };
 
-TEST_F(Session_Test, GameStatusInItsOrderOfTests)
-{
+TEST_F(Session_Test, GameStatusInItsOrderOfTests) {
     const std::vector<Status_Case> cases = {
         {"start", START_FEN, 0, GAME_IN_PROGRESS},
-        {"black mates", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 0,
-         GAME_WIN_BLACK},
+        {"black mates", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 0, GAME_WIN_BLACK},
         {"white mates", "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 1 1", 0, GAME_WIN_WHITE},
         {"stalemate", "k7/8/1Q6/2K5/8/8/8/8 b - - 0 1", 0, GAME_DRAW},
         {"ninety-nine quiet half-moves", "k7/8/8/8/8/8/7R/K7 b - - 99 80", 0, GAME_IN_PROGRESS},
         {"a hundred quiet half-moves", "k7/8/8/8/8/8/7R/K7 b - - 100 80", 0, GAME_DRAW},
-        {"the fifty-move rule comes before mate", "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 100 80", 0,
-         GAME_DRAW},
+        {"the fifty-move rule comes before mate", "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 100 80", 0, GAME_DRAW},
         {"seen twice", START_FEN, 2, GAME_IN_PROGRESS},
         {"seen three times", START_FEN, 3, GAME_DRAW},
     };
@@ -374,14 +347,12 @@ TEST_F(Session_Test, GameStatusInItsOrderOfTests)
         SCOPED_TRACE(c.name);
         Session::engine->reset();
         Board b = Board::from_fen(std::string(c.fen), false);
-        for (int i = 0; i < c.pushes; i++)
-            Session::engine->rt_push(b);
+        for (int i = 0; i < c.pushes; i++) Session::engine->rt_push(b);
         EXPECT_EQ(Session::game_status(b), c.status);
     }
 }
 
-TEST_F(Session_Test, LevelRefusesAMoveCountThatIsNotANumber)
-{
+TEST_F(Session_Test, LevelRefusesAMoveCountThatIsNotANumber) {
     Time_Control before = Session::engine->tc;
     EXPECT_TRUE(Session::level({"4x", "5", "0"}));
     EXPECT_TRUE(Session::level({"-4", "5", "0"}));
@@ -394,8 +365,7 @@ TEST_F(Session_Test, LevelRefusesAMoveCountThatIsNotANumber)
 
 // A line peeked at by a search must be executed next, once, and in its place: neither lost
 // nor run twice, and the end of input held like a line.
-TEST_F(Session_Test, PeekedLineIsTheNextLineAndIsTakenOnce)
-{
+TEST_F(Session_Test, PeekedLineIsTheNextLineAndIsTakenOnce) {
     Session::in = file_with("usermove e2e4\nping 1\n");
     ASSERT_TRUE(Session::line_waiting());
     ASSERT_NE(Session::peek_line(), nullptr);
@@ -430,8 +400,7 @@ struct Snapshot {
     Repetition_Map rt;
 };
 
-void expect_restored(const Snapshot& s, const std::string& where)
-{
+void expect_restored(const Snapshot& s, const std::string& where) {
     const Board& b = Session::board;
     EXPECT_EQ(b.to_fen(), s.board.to_fen()) << where;
     EXPECT_EQ(b.hash, s.board.hash) << where;
@@ -441,17 +410,15 @@ void expect_restored(const Snapshot& s, const std::string& where)
     EXPECT_TRUE(Session::engine->rt == s.rt) << where << ": the repetition table differs";
 }
 
-TEST_F(Session_Test, TakebackRestoresThePositionAndTheRepetitionTable)
-{
+TEST_F(Session_Test, TakebackRestoresThePositionAndTheRepetitionTable) {
     const std::vector<Takeback_Case> cases = {
-        {"castling on both wings", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1",
-         {"e1g1", "e8c8"}, {"undo", "undo"}},
-        {"an en passant capture", "4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5", "e5d6"},
+        {"castling on both wings",
+         "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1",
+         {"e1g1", "e8c8"},
          {"undo", "undo"}},
-        {"promotions, one of them capturing", "3r4/4P2k/8/8/8/8/1p6/4K3 w - - 0 1",
-         {"e7d8q", "b2b1n"}, {"remove"}},
-        {"captures in the opening", START_FEN, {"e2e4", "d7d5", "e4d5", "d8d5"},
-         {"remove", "undo", "undo"}},
+        {"an en passant capture", "4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", {"d7d5", "e5d6"}, {"undo", "undo"}},
+        {"promotions, one of them capturing", "3r4/4P2k/8/8/8/8/1p6/4K3 w - - 0 1", {"e7d8q", "b2b1n"}, {"remove"}},
+        {"captures in the opening", START_FEN, {"e2e4", "d7d5", "e4d5", "d8d5"}, {"remove", "undo", "undo"}},
     };
     for (const Takeback_Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,8 +441,7 @@ TEST_F(Session_Test, TakebackRestoresThePositionAndTheRepetitionTable)
     EXPECT_EQ(replies(), "");
 }
 
-TEST_F(Session_Test, TakebackStopsAtTheStartOfTheHistory)
-{
+TEST_F(Session_Test, TakebackStopsAtTheStartOfTheHistory) {
     ASSERT_TRUE(run("force"));
     ASSERT_TRUE(run("usermove e2e4"));
     Snapshot after_e4 = {Session::board, Session::engine->rt};
@@ -485,17 +451,16 @@ TEST_F(Session_Test, TakebackStopsAtTheStartOfTheHistory)
     ASSERT_TRUE(run("undo"));
     EXPECT_EQ(Session::board.to_fen(), START_FEN);
     EXPECT_EQ(Session::engine->rt.size(), 0u);
-    EXPECT_EQ(replies(), "Error (fewer than two moves to take back): remove\n"
-                         "Error (no move to take back): undo\n");
+    EXPECT_EQ(replies(),
+              "Error (fewer than two moves to take back): remove\n"
+              "Error (no move to take back): undo\n");
 }
 
-TEST_F(Session_Test, ThreefoldRepetitionTakenBackNoLongerEndsTheGame)
-{
+TEST_F(Session_Test, ThreefoldRepetitionTakenBackNoLongerEndsTheGame) {
     ASSERT_TRUE(run("force"));
     // The position after g1f3 comes for the third time with the ninth move.
     for (int i = 0; i < 2; i++)
-        for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"})
-            ASSERT_TRUE(run(std::string("usermove ") + m));
+        for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) ASSERT_TRUE(run(std::string("usermove ") + m));
     ASSERT_TRUE(run("usermove g1f3"));
     Board third = Session::board;
     EXPECT_EQ(Session::game_status(third), GAME_DRAW);
@@ -513,8 +478,7 @@ struct Waiting_Line_Case {
 
 // The line that stops the engine's search decides whether its move is played: not when the
 // line takes moves back, as the front end's board does not hold that move.
-TEST_F(Session_Test, SearchStoppedByATakebackDoesNotPlayItsMove)
-{
+TEST_F(Session_Test, SearchStoppedByATakebackDoesNotPlayItsMove) {
     const std::vector<Waiting_Line_Case> cases = {
         {"remove", false}, {"undo", false}, {"UNDO", false}, {"ping 1", true}, {"force", true},
     };

@@ -17,8 +17,7 @@ struct Tables {
 };
 const Tables tables;
 
-bool legal_in(const Board& b, const std::string& text, Move& move)
-{
+bool legal_in(const Board& b, const std::string& text, Move& move) {
     Move_Vector list;
     b.gen_all(list);
     for (int i = 0; i < list.count; i++) {
@@ -32,24 +31,21 @@ bool legal_in(const Board& b, const std::string& text, Move& move)
 }
 
 // The engine's move, after the xboard lines that lead up to it, from a new program.
-std::string engine_move(const std::vector<std::string>& args, const std::string& lines)
-{
+std::string engine_move(const std::vector<std::string>& args, const std::string& lines) {
     harness::Live_Garnock g(false, "", args);
     g.send("xboard\nprotover 2\n" + lines);
     EXPECT_TRUE(g.wait_for("\nmove ", 60000)) << g.out;
     g.send("quit\n");
     const std::string out = g.finish().out;
     const size_t at = out.find("\nmove ");
-    if (at == std::string::npos)
-        return "";
+    if (at == std::string::npos) return "";
     return out.substr(at + 6, out.find('\n', at + 1) - at - 6);
 }
 
 const char* const ELOS[] = {"1000", "1250", "1500", "1750", "1949"};
 
 // At every level the engine answers with a legal move, and with the mate when it has one.
-TEST(EloOption, EveryLevelPlaysLegallyAndTakesAMateInOne)
-{
+TEST(EloOption, EveryLevelPlaysLegallyAndTakesAMateInOne) {
     struct Case {
         const char* fen;
         const char* mate;  // nullptr: any legal move
@@ -63,7 +59,8 @@ TEST(EloOption, EveryLevelPlaysLegallyAndTakesAMateInOne)
         SCOPED_TRACE(elo);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.fen);
-            const std::string move = engine_move({"--elo", elo}, "force\nsetboard " + std::string(c.fen) + "\nlevel 0 1 1\ngo\n");
+            const std::string move =
+                engine_move({"--elo", elo}, "force\nsetboard " + std::string(c.fen) + "\nlevel 0 1 1\ngo\n");
             Board b = Board::from_fen(c.fen, false);
             Move m;
             EXPECT_TRUE(legal_in(b, move, m)) << move;
@@ -75,8 +72,7 @@ TEST(EloOption, EveryLevelPlaysLegallyAndTakesAMateInOne)
 }
 
 // With a seed the level plays the same game again in a new run.
-TEST(EloOption, TheSameSeedPlaysTheSameGameAgain)
-{
+TEST(EloOption, TheSameSeedPlaysTheSameGameAgain) {
     auto game_of = [](const std::string& seed) {
         harness::Live_Garnock g(false, "", {"--elo", "1000", "--book-seed", seed});
         g.send("xboard\nprotover 2\nnew\nlevel 0 1 1\ngo\n");
@@ -85,13 +81,11 @@ TEST(EloOption, TheSameSeedPlaysTheSameGameAgain)
         for (const char* reply : {"a7a6", "b7b6", ""}) {
             EXPECT_TRUE(g.wait_for("\nmove ", 60000, from)) << g.out;
             const size_t at = g.out.find("\nmove ", from);
-            if (at == std::string::npos)
-                break;
+            if (at == std::string::npos) break;
             const size_t end = g.out.find('\n', at + 1);
             moves += g.out.substr(at + 6, end - at - 6) + " ";
             from = end;
-            if (*reply)
-                g.send(std::string("usermove ") + reply + "\n");
+            if (*reply) g.send(std::string("usermove ") + reply + "\n");
         }
         g.send("quit\n");
         g.finish();
@@ -104,8 +98,7 @@ TEST(EloOption, TheSameSeedPlaysTheSameGameAgain)
 
 // The level changes nothing that a front end sees but the moves: the feature list and the
 // replies to the handshake are those of full strength.
-TEST(EloOption, TheXboardHandshakeIsUnchanged)
-{
+TEST(EloOption, TheXboardHandshakeIsUnchanged) {
     const std::string lines = "xboard\nprotover 2\nping 7\n";
     harness::Result full = harness::run_garnock(lines, 30000);
     harness::Result weak = harness::run_garnock(lines, 30000, "", {"--elo", "1200"});

@@ -30,23 +30,19 @@ struct Script {
     std::string out;
 };
 
-TEST(Takeback, AnswersEachScriptWithItsExactText)
-{
+TEST(Takeback, AnswersEachScriptWithItsExactText) {
     const std::vector<Script> scripts = {
-        {"nothing to take back at the start", "remove\nundo\nfen\n",
-         REMOVE_REFUSED + UNDO_REFUSED + START_FEN_LINE},
+        {"nothing to take back at the start", "remove\nundo\nfen\n", REMOVE_REFUSED + UNDO_REFUSED + START_FEN_LINE},
         {"nothing to take back after new; the words are typed in any case", "new\nREMOVE\nUndo\nfen\n",
-         "Error (fewer than two moves to take back): REMOVE\nError (no move to take back): Undo\n" +
-             START_FEN_LINE},
+         "Error (fewer than two moves to take back): REMOVE\nError (no move to take back): Undo\n" + START_FEN_LINE},
         {"undo takes back one ply", "new\nforce\nusermove e2e4\nusermove e7e5\nundo\nfen\n", AFTER_E4},
-        {"remove takes back two plies",
-         "new\nforce\nusermove e2e4\nusermove e7e5\nusermove g1f3\nremove\nfen\n", AFTER_E4},
+        {"remove takes back two plies", "new\nforce\nusermove e2e4\nusermove e7e5\nusermove g1f3\nremove\nfen\n",
+         AFTER_E4},
         {"remove with one ply behind changes nothing", "new\nforce\nusermove e2e4\nremove\nfen\n",
          REMOVE_REFUSED + AFTER_E4},
         {"a refused move leaves nothing to take back", "new\nforce\nusermove e2e5\nundo\nfen\n",
          "Illegal move: e2e5\n" + UNDO_REFUSED + START_FEN_LINE},
-        {"setboard begins the history",
-         "new\nforce\nusermove e2e4\nsetboard 8/8/8/8/8/8/8/K6k w - - 0 1\nundo\nfen\n",
+        {"setboard begins the history", "new\nforce\nusermove e2e4\nsetboard 8/8/8/8/8/8/8/K6k w - - 0 1\nundo\nfen\n",
          UNDO_REFUSED + "8/8/8/8/8/8/8/K6k w - - 0 1\n"},
         {"white and black begin the history", "new\nforce\nusermove e2e4\nwhite\nundo\nfen\n",
          UNDO_REFUSED + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1\n"},
@@ -73,15 +69,13 @@ TEST(Takeback, AnswersEachScriptWithItsExactText)
 }
 
 // The legal moves of b in coordinate form, worked out here rather than by the program.
-std::vector<std::pair<std::string, Move>> legal_moves(const Board& b)
-{
+std::vector<std::pair<std::string, Move>> legal_moves(const Board& b) {
     std::vector<std::pair<std::string, Move>> moves;
     Move_Vector list;
     b.gen_all(list);
     for (int i = 0; i < list.count; i++) {
         Board copy = b;
-        if (copy.apply(list[i]))
-            moves.push_back({b.to_calg(list[i]), list[i]});
+        if (copy.apply(list[i])) moves.push_back({b.to_calg(list[i]), list[i]});
     }
     return moves;
 }
@@ -92,8 +86,7 @@ struct Referee {
     Board board = Board::start_position();
     std::vector<Board> before;
 
-    bool play(const std::string& text)
-    {
+    bool play(const std::string& text) {
         for (auto& [calg, m] : legal_moves(board)) {
             if (calg == text) {
                 before.push_back(board);
@@ -103,8 +96,7 @@ struct Referee {
         }
         return false;
     }
-    void take_back(int plies)
-    {
+    void take_back(int plies) {
         for (int i = 0; i < plies; i++) {
             board = before.back();
             before.pop_back();
@@ -113,29 +105,24 @@ struct Referee {
 };
 
 // Waits for the engine's next "move" line after `read` and answers its text ("" if none).
-std::string next_engine_move(harness::Live_Garnock& g, size_t& read)
-{
-    if (!g.wait_for("\nmove ", 60000, read == 0 ? 0 : read - 1))
-        return "";
+std::string next_engine_move(harness::Live_Garnock& g, size_t& read) {
+    if (!g.wait_for("\nmove ", 60000, read == 0 ? 0 : read - 1)) return "";
     size_t at = g.out.find("\nmove ", read == 0 ? 0 : read - 1) + 1;
-    if (!g.wait_for("\n", 5000, at))
-        return "";
+    if (!g.wait_for("\n", 5000, at)) return "";
     size_t end = g.out.find('\n', at);
     read = end + 1;
     return g.out.substr(at + 5, end - at - 5);
 }
 
 // The last line of the output before the pong, after `from`.
-std::string line_before_pong(harness::Live_Garnock& g, const std::string& ping, size_t from)
-{
+std::string line_before_pong(harness::Live_Garnock& g, const std::string& ping, size_t from) {
     EXPECT_TRUE(g.wait_for("pong " + ping + "\n", 60000, from)) << g.out.substr(from);
     std::string text = g.out.substr(from, g.out.find("pong " + ping + "\n", from) - from);
     std::vector<std::string> lines = harness::lines_of(text);
     return lines.empty() ? "" : lines.back();
 }
 
-TEST(Takeback, RemoveAfterTheEnginesReplyLetsTheGameGoOnFromTheFrontEndsBoard)
-{
+TEST(Takeback, RemoveAfterTheEnginesReplyLetsTheGameGoOnFromTheFrontEndsBoard) {
     // The engine's board must follow the front end's: 1.d4 and the engine's reply to it.
     harness::Live_Garnock g;
     g.send("xboard\nprotover 2\nnew\nusermove e2e4\n");
@@ -157,15 +144,14 @@ TEST(Takeback, RemoveAfterTheEnginesReplyLetsTheGameGoOnFromTheFrontEndsBoard)
 
 struct Stop_Case {
     const char* name;
-    std::string setup;      // after "new", "level 40 5 0" and "time 30000"; ends with the engine thinking
-    std::string takeback;   // sent while it thinks
-    std::string fen;        // the board afterwards
+    std::string setup;     // after "new", "level 40 5 0" and "time 30000"; ends with the engine thinking
+    std::string takeback;  // sent while it thinks
+    std::string fen;       // the board afterwards
 };
 
 // A takeback that arrives while the engine thinks stops the search; its move is never
 // written, and its time is not charged to the clock.
-TEST(Takeback, ArrivingDuringTheEnginesSearchStopsItWithoutAMove)
-{
+TEST(Takeback, ArrivingDuringTheEnginesSearchStopsItWithoutAMove) {
     const std::vector<Stop_Case> cases = {
         {"undo of the user's move", "usermove e2e4\n", "undo\n", START_FEN_LINE},
         {"remove of the user's move and the engine's before it",
@@ -194,8 +180,7 @@ TEST(Takeback, ArrivingDuringTheEnginesSearchStopsItWithoutAMove)
     }
 }
 
-TEST(Takeback, PonderingDoesNotRestartOnAPositionTakenBack)
-{
+TEST(Takeback, PonderingDoesNotRestartOnAPositionTakenBack) {
     harness::Live_Garnock g;
     g.send("xboard\nhard\nnew\nusermove e2e4\n");
     size_t read = 0;
@@ -214,8 +199,7 @@ TEST(Takeback, PonderingDoesNotRestartOnAPositionTakenBack)
     EXPECT_EQ(r.out.find("\nmove ", read), std::string::npos);
 }
 
-TEST(Takeback, ThreefoldRepetitionTakenBackLetsTheEnginePlayOn)
-{
+TEST(Takeback, ThreefoldRepetitionTakenBackLetsTheEnginePlayOn) {
     harness::Live_Garnock g;
     std::string shuffle = "usermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\n";
     g.send("xboard\nnew\nforce\n" + shuffle + shuffle + "usermove g1f3\nping 1\n");
@@ -230,12 +214,11 @@ TEST(Takeback, ThreefoldRepetitionTakenBackLetsTheEnginePlayOn)
 
 // Ten takebacks in one game, in the forms a front end sends them, each followed by the
 // engine's move, which must be legal on the front end's board.
-TEST(Takeback, TenTakebacksInOneGameEachFollowedByALegalEngineMove)
-{
+TEST(Takeback, TenTakebacksInOneGameEachFollowedByALegalEngineMove) {
     enum Kind { REMOVE, UNDO_THE_REPLY, UNDO_BOTH_THEN_PLAYOTHER };
-    const Kind order[10] = {REMOVE, UNDO_THE_REPLY, UNDO_BOTH_THEN_PLAYOTHER, REMOVE, REMOVE,
-                            UNDO_THE_REPLY, UNDO_BOTH_THEN_PLAYOTHER, UNDO_THE_REPLY, REMOVE,
-                            UNDO_BOTH_THEN_PLAYOTHER};
+    const Kind order[10] = {REMOVE, UNDO_THE_REPLY,          UNDO_BOTH_THEN_PLAYOTHER, REMOVE,
+                            REMOVE, UNDO_THE_REPLY,          UNDO_BOTH_THEN_PLAYOTHER, UNDO_THE_REPLY,
+                            REMOVE, UNDO_BOTH_THEN_PLAYOTHER};
     std::mt19937 random(11);
     harness::Live_Garnock g;
     g.send("xboard\nprotover 2\nnew\nsd 3\n");
@@ -257,8 +240,7 @@ TEST(Takeback, TenTakebacksInOneGameEachFollowedByALegalEngineMove)
         ASSERT_LT(exchange, 60) << "the game ran out of moves";
         user_move();
         engine_move();
-        if (exchange % 2 == 0 || ref.before.size() < 4)
-            continue;
+        if (exchange % 2 == 0 || ref.before.size() < 4) continue;
         SCOPED_TRACE("takeback " + std::to_string(takebacks + 1));
         switch (order[takebacks++]) {
         case REMOVE:  // the user on move takes back his move and the reply

@@ -24,11 +24,9 @@ struct Terminal_Script {
     std::string out;
 };
 
-TEST(Terminal, BannerAndAPromptAfterEveryLine)
-{
+TEST(Terminal, BannerAndAPromptAfterEveryLine) {
     const Terminal_Script scripts[] = {
-        {"a prompt after the banner and after each line, none after quit",
-         "ping 1\n\n;\nnews\nquit\nping 2\n",
+        {"a prompt after the banner and after each line, none after quit", "ping 1\n\n;\nnews\nquit\nping 2\n",
          BANNER + "> pong 1\n> > > Unrecognized command: news\n> "},
         {"no prompt once xboard has been received", "ping 1\nxboard\nping 2\nnew\nquit\n",
          BANNER + "> pong 1\n> " + GREETING + "pong 2\n"},

@@ -42,8 +42,7 @@ const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 
 // Info lines keep their depth and variation; the score, counts and clock readings are the
 // subject of the tests that compare them with BENCH and of the output's own tests.
-std::string normalize(const std::string& out)
-{
+std::string normalize(const std::string& out) {
     static const std::regex info("info depth ([0-9]+) seldepth [^\n]* pv([^\n]*)");
     return std::regex_replace(out, info, "info depth $1 pv$2");
 }
@@ -59,10 +58,9 @@ const std::vector<Script> scripts = {
     {"the command word is matched without regard to case", "UCI\nisready\n", HANDSHAKE + "readyok\n"},
     {"isready before any search", "uci\nisready\nisready\n", HANDSHAKE + "readyok\nreadyok\n"},
     {"the console and xboard words no longer apply", "uci\nfen\nhelp\nxboard\nping 1\nusermove e2e4\n",
-     HANDSHAKE +
-         "info string unknown command: fen\ninfo string unknown command: help\n"
-         "info string unknown command: xboard\ninfo string unknown command: ping\n"
-         "info string unknown command: usermove\n"},
+     HANDSHAKE + "info string unknown command: fen\ninfo string unknown command: help\n"
+                 "info string unknown command: xboard\ninfo string unknown command: ping\n"
+                 "info string unknown command: usermove\n"},
     {"unknown words before a command are passed over", "uci\njoho isready\n\n  \t \n",
      HANDSHAKE + "info string unknown command: joho\nreadyok\n"},
     {"stop, ponderhit and register without a search do nothing",
@@ -100,19 +98,18 @@ const std::vector<Script> scripts = {
      HANDSHAKE + "info depth 1 pv e5d6\nbestmove e5d6\n"},
     {"promotion out", "uci\nposition fen 8/P6k/8/8/8/8/8/K7 w - - 0 1\ngo depth 1 searchmoves a7a8n\n",
      HANDSHAKE + "info depth 1 pv a7a8n\nbestmove a7a8n\n"},
-    {"searchmoves keeps only the legal moves it names",
-     "uci\nposition startpos\ngo depth 1 searchmoves e2e5 h2h3 zz\n",
-     HANDSHAKE +
-         "info string searchmoves: not a legal move: e2e5\ninfo string searchmoves: not a legal move: zz\n"
-         "info depth 1 pv h2h3\nbestmove h2h3\n"},
+    {"searchmoves keeps only the legal moves it names", "uci\nposition startpos\ngo depth 1 searchmoves e2e5 h2h3 zz\n",
+     HANDSHAKE + "info string searchmoves: not a legal move: e2e5\ninfo string searchmoves: not a legal move: zz\n"
+                 "info depth 1 pv h2h3\nbestmove h2h3\n"},
     {"a mated side answers 0000", "uci\nposition fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo depth 3\n",
      HANDSHAKE + "info depth 0 score mate 0\nbestmove 0000\n"},
     {"a stalemated side answers 0000", "uci\nposition fen k7/8/1Q6/8/8/8/8/7K b - - 0 1\ngo movetime 100\n",
      HANDSHAKE + "info depth 0 score cp 0\nbestmove 0000\n"},
 
     // Bad positions: refused whole, the last good position stays.
-    {"a malformed FEN", "uci\ndebug on\nposition startpos moves d2d4\nposition fen 8/8/x/8/8/8/8/K6k w - - 0 1\n"
-                        "go depth 1 searchmoves d7d5\n",
+    {"a malformed FEN",
+     "uci\ndebug on\nposition startpos moves d2d4\nposition fen 8/8/x/8/8/8/8/K6k w - - 0 1\n"
+     "go depth 1 searchmoves d7d5\n",
      HANDSHAKE + "info string position rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1\n"
                  "info string position refused, bad FEN: placement holds 'x'\n"
                  "info depth 1 pv d7d5\nbestmove d7d5\n"},
@@ -123,22 +120,24 @@ const std::vector<Script> scripts = {
      "position fen 4k3/8/8/8/8/8/8/4K3 x - - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w KX - 0 1\n"
      "position fen 4k3/8/8/8/8/8/8/4K3 w KK - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w - a1 0 1\n"
      "position fen 4k3/8/8/8/8/8/8/4K3 w - e66 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - a 1\n",
-     HANDSHAKE + "info string position refused, bad FEN: a FEN has placement, side to move, castling and en-passant fields\n"
-                 "info string position refused, bad FEN: a FEN has placement, side to move, castling and en-passant fields\n"
-                 "info string position refused, bad FEN: more than six fields\n"
-                 "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
-                 "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
-                 "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
-                 "info string position refused, bad FEN: placement holds '0'\n"
-                 "info string position refused, bad FEN: side to move is x, not w or b\n"
-                 "info string position refused, bad FEN: castling field KX is not - or some of KQkq\n"
-                 "info string position refused, bad FEN: castling field KK is not - or some of KQkq\n"
-                 "info string position refused, bad FEN: en-passant field a1 is not - or a square of the third or sixth rank\n"
-                 "info string position refused, bad FEN: en-passant field e66 is not - or a square of the third or sixth rank\n"
-                 "info string position refused, bad FEN: move counters a 1 are not whole numbers\n"},
+     HANDSHAKE +
+         "info string position refused, bad FEN: a FEN has placement, side to move, castling and en-passant fields\n"
+         "info string position refused, bad FEN: a FEN has placement, side to move, castling and en-passant fields\n"
+         "info string position refused, bad FEN: more than six fields\n"
+         "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
+         "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
+         "info string position refused, bad FEN: placement is not eight ranks of eight squares\n"
+         "info string position refused, bad FEN: placement holds '0'\n"
+         "info string position refused, bad FEN: side to move is x, not w or b\n"
+         "info string position refused, bad FEN: castling field KX is not - or some of KQkq\n"
+         "info string position refused, bad FEN: castling field KK is not - or some of KQkq\n"
+         "info string position refused, bad FEN: en-passant field a1 is not - or a square of the third or sixth rank\n"
+         "info string position refused, bad FEN: en-passant field e66 is not - or a square of the third or sixth rank\n"
+         "info string position refused, bad FEN: move counters a 1 are not whole numbers\n"},
     {"missing move counters are 0 and 1",
      "uci\ndebug on\nposition fen 4k3/8/8/8/8/8/8/4K3 b - -\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - 7\n",
-     HANDSHAKE + "info string position 4k3/8/8/8/8/8/8/4K3 b - - 0 1\ninfo string position 4k3/8/8/8/8/8/8/4K3 w - - 7 1\n"},
+     HANDSHAKE +
+         "info string position 4k3/8/8/8/8/8/8/4K3 b - - 0 1\ninfo string position 4k3/8/8/8/8/8/8/4K3 w - - 7 1\n"},
     // Each of these once was searched as if it were a position of a game.
     {"positions that cannot arise in a game",
      "uci\ndebug on\nposition startpos moves e2e4\n"
@@ -159,15 +158,21 @@ const std::vector<Script> scripts = {
      HANDSHAKE + "info string position rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"
                  "info string position refused, impossible position: Black has no king\n"
                  "info string position refused, impossible position: White has 2 kings\n"
-                 "info string position refused, impossible position: White has more pieces than promotions of its pawns could give\n"
+                 "info string position refused, impossible position: White has more pieces than promotions of its "
+                 "pawns could give\n"
                  "info string position refused, impossible position: a pawn on the first or eighth rank\n"
                  "info string position refused, impossible position: a pawn on the first or eighth rank\n"
                  "info string position refused, impossible position: Black is in check with White to move\n"
-                 "info string position refused, impossible position: castling right K without the king on e1 and the rook on h1\n"
-                 "info string position refused, impossible position: castling right Q without the king on e1 and the rook on a1\n"
-                 "info string position refused, impossible position: castling right q without the king on e8 and the rook on a8\n"
-                 "info string position refused, impossible position: en-passant square d3 is not on the sixth rank, with White to move\n"
-                 "info string position refused, impossible position: en-passant square d6 without a black pawn on d5 that could just have moved two squares\n"
+                 "info string position refused, impossible position: castling right K without the king on e1 and the "
+                 "rook on h1\n"
+                 "info string position refused, impossible position: castling right Q without the king on e1 and the "
+                 "rook on a1\n"
+                 "info string position refused, impossible position: castling right q without the king on e8 and the "
+                 "rook on a8\n"
+                 "info string position refused, impossible position: en-passant square d3 is not on the sixth rank, "
+                 "with White to move\n"
+                 "info string position refused, impossible position: en-passant square d6 without a black pawn on d5 "
+                 "that could just have moved two squares\n"
                  "info string position refused, impossible position: en-passant square d6 with d7 or d6 occupied\n"
                  "info string position refused, impossible position: en-passant square d3 with d2 or d3 occupied\n"
                  "info depth 1 pv e7e5\nbestmove e7e5\n"},
@@ -212,18 +217,20 @@ const std::vector<Script> scripts = {
      "setoption Hash value 3\nsetoption\nsetoption name Move Overhead value -1\n"
      "setoption name move overhead value 5001\nsetoption name Move Overhead value 3ms\n"
      "setoption name UCI_AnalyseMode value 1\n",
-     HANDSHAKE +
-         "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
-         "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
-         "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
-         "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
-         "info string option Ponder unchanged: Ponder takes true or false\n"
-         "info string unknown option: NoSuch\ninfo string setoption needs a name\n"
-         "info string setoption needs a name\n"
-         "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from 0 to 5000\n"
-         "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from 0 to 5000\n"
-         "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from 0 to 5000\n"
-         "info string option UCI_AnalyseMode unchanged: UCI_AnalyseMode takes true or false\n"},
+     HANDSHAKE + "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
+                 "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
+                 "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
+                 "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
+                 "info string option Ponder unchanged: Ponder takes true or false\n"
+                 "info string unknown option: NoSuch\ninfo string setoption needs a name\n"
+                 "info string setoption needs a name\n"
+                 "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from "
+                 "0 to 5000\n"
+                 "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from "
+                 "0 to 5000\n"
+                 "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from "
+                 "0 to 5000\n"
+                 "info string option UCI_AnalyseMode unchanged: UCI_AnalyseMode takes true or false\n"},
     {"good option values are taken quietly, names in any case",
      "uci\nsetoption name Ponder value true\nsetoption name ponder value FALSE\nsetoption name clear hash\n"
      "setoption name Clear Hash\nsetoption name HASH value 16\nsetoption name Move Overhead value 0\n"
@@ -234,37 +241,35 @@ const std::vector<Script> scripts = {
      "setoption name Hash value 24\n",
      HANDSHAKE + "info string Hash 1 MB: 32768 slots\ninfo string Hash 25 MB: 1048576 slots\n"
                  "info string Hash 48 MB: 2097152 slots\ninfo string Hash 24 MB: 1048576 slots\n"},
-    {"a search after the table shrank", "uci\nsetoption name Hash value 1\nposition startpos\ngo depth 1 searchmoves d2d4\n",
+    {"a search after the table shrank",
+     "uci\nsetoption name Hash value 1\nposition startpos\ngo depth 1 searchmoves d2d4\n",
      HANDSHAKE + "info depth 1 pv d2d4\nbestmove d2d4\n"},
     {"MultiPV takes a whole number of lines from 1 to 256",
      "uci\nsetoption name MultiPV value 0\nsetoption name MultiPV value 257\nsetoption name MultiPV value 2x\n"
      "setoption name MultiPV\nsetoption name multipv value 256\nsetoption name MultiPV value 1\nisready\n",
-     HANDSHAKE +
-         "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
-         "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
-         "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
-         "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
-         "readyok\n"},
+     HANDSHAKE + "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
+                 "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
+                 "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
+                 "info string option MultiPV unchanged: MultiPV takes a whole number from 1 to 256\n"
+                 "readyok\n"},
     {"MultiPV ranks the moves searchmoves allows, no more lines than there are",
      "uci\nsetoption name MultiPV value 3\nposition fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\n"
      "go depth 2 searchmoves d1d8 a2a3 h2h3\n",
-     HANDSHAKE +
-         "info string searchmoves: not a legal move: a2a3\n"
-         "info depth 1 pv d1d8\ninfo depth 1 pv h2h3\ninfo depth 2 pv d1d8\ninfo depth 2 pv h2h3 f7f6\n"
-         "bestmove d1d8\n"},
+     HANDSHAKE + "info string searchmoves: not a legal move: a2a3\n"
+                 "info depth 1 pv d1d8\ninfo depth 1 pv h2h3\ninfo depth 2 pv d1d8\ninfo depth 2 pv h2h3 f7f6\n"
+                 "bestmove d1d8\n"},
     {"the strength options refuse what lies outside their ranges",
      "uci\nsetoption name UCI_Elo value 999\nsetoption name UCI_Elo value 1951\nsetoption name UCI_Elo value 15OO\n"
      "setoption name UCI_Elo value 1000\nsetoption name uci_elo value 1950\n"
      "setoption name Skill Level value -1\nsetoption name Skill Level value 21\nsetoption name skill level value 0\n"
      "setoption name UCI_LimitStrength value 1\nsetoption name UCI_LimitStrength value TRUE\nisready\n",
-     HANDSHAKE +
-         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 1950\n"
-         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 1950\n"
-         "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 1950\n"
-         "info string option Skill Level unchanged: Skill Level takes a whole number from 0 to 20\n"
-         "info string option Skill Level unchanged: Skill Level takes a whole number from 0 to 20\n"
-         "info string option UCI_LimitStrength unchanged: UCI_LimitStrength takes true or false\n"
-         "readyok\n"},
+     HANDSHAKE + "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 1950\n"
+                 "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 1950\n"
+                 "info string option UCI_Elo unchanged: UCI_Elo takes a whole number from 1000 to 1950\n"
+                 "info string option Skill Level unchanged: Skill Level takes a whole number from 0 to 20\n"
+                 "info string option Skill Level unchanged: Skill Level takes a whole number from 0 to 20\n"
+                 "info string option UCI_LimitStrength unchanged: UCI_LimitStrength takes true or false\n"
+                 "readyok\n"},
     {"a limited level plays a mate in one at once",
      "uci\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000\n"
      "position fen 6k1/5ppp/8/8/8/1q6/5PPP/3R2K1 w - - 0 1\ngo wtime 60000 btime 60000\n",
@@ -273,8 +278,7 @@ const std::vector<Script> scripts = {
      HANDSHAKE + "info string debug takes on or off\ninfo string debug takes on or off\n"},
 };
 
-TEST(Uci, AnswersEachScriptWithItsExactText)
-{
+TEST(Uci, AnswersEachScriptWithItsExactText) {
     for (const Script& s : scripts) {
         SCOPED_TRACE(s.name);
         harness::Result r = harness::run_garnock(s.input, 60000);
@@ -292,27 +296,23 @@ struct Iteration {
     std::string pv;  // coordinate form
 };
 
-bool operator==(const Iteration& a, const Iteration& b)
-{
+bool operator==(const Iteration& a, const Iteration& b) {
     return a.depth == b.depth && a.score == b.score && a.nodes == b.nodes && a.pv == b.pv;
 }
 
-std::ostream& operator<<(std::ostream& os, const Iteration& i)
-{
+std::ostream& operator<<(std::ostream& os, const Iteration& i) {
     return os << "depth " << i.depth << " score " << i.score << " nodes " << i.nodes << " pv " << i.pv;
 }
 
 // BENCH's lines: per-iteration node columns summed into running totals, SAN turned into
 // coordinates on the position the line starts from.
-std::vector<Iteration> bench_iterations(const std::string& fen, const std::string& out)
-{
+std::vector<Iteration> bench_iterations(const std::string& fen, const std::string& out) {
     std::vector<Iteration> its;
     static const std::regex line("^ *([0-9]+) +(-?[0-9]+) +[0-9.]+ +([0-9]+) +([0-9]+)   (.*)$");
     uint64_t total = 0;
     for (const std::string& l : harness::lines_of(out)) {
         std::smatch m;
-        if (!std::regex_match(l, m, line))
-            continue;
+        if (!std::regex_match(l, m, line)) continue;
         total += std::stoull(m[3]) + std::stoull(m[4]);
         Board b = Board::from_fen(fen, false);
         std::string pv;
@@ -332,17 +332,16 @@ struct Info {
     std::string score;  // "cp N" or "mate N"
     std::string bound;  // "", "lowerbound" or "upperbound"
     uint64_t nodes = 0;
-    std::string pv;     // coordinate form
+    std::string pv;  // coordinate form
 };
 
 // The info line of a root line in the one layout the engine writes, else false.
-bool parse_info(const std::string& l, Info& info)
-{
-    static const std::regex line("^info depth ([0-9]+) seldepth ([0-9]+) multipv ([0-9]+) score (cp -?[0-9]+|mate -?[0-9]+)"
-                                 "( lowerbound| upperbound)? nodes ([0-9]+)( nps [0-9]+)? hashfull ([0-9]+) time [0-9]+( pv .*)?$");
+bool parse_info(const std::string& l, Info& info) {
+    static const std::regex line(
+        "^info depth ([0-9]+) seldepth ([0-9]+) multipv ([0-9]+) score (cp -?[0-9]+|mate -?[0-9]+)"
+        "( lowerbound| upperbound)? nodes ([0-9]+)( nps [0-9]+)? hashfull ([0-9]+) time [0-9]+( pv .*)?$");
     std::smatch m;
-    if (!std::regex_match(l, m, line))
-        return false;
+    if (!std::regex_match(l, m, line)) return false;
     info.depth = std::stoi(m[1]);
     info.seldepth = std::stoi(m[2]);
     info.multipv = std::stoi(m[3]);
@@ -356,21 +355,17 @@ bool parse_info(const std::string& l, Info& info)
 
 // A score as one number to compare: mates beyond every centipawn score, a shorter mate
 // better than a longer one.
-int score_value(const std::string& score)
-{
+int score_value(const std::string& score) {
     const int n = std::stoi(score.substr(score.find(' ') + 1));
-    if (score.rfind("mate ", 0) != 0)
-        return n;
+    if (score.rfind("mate ", 0) != 0) return n;
     return n > 0 ? 100000 - n : -100000 - n;
 }
 
-std::vector<Info> infos_of(const std::string& out)
-{
+std::vector<Info> infos_of(const std::string& out) {
     std::vector<Info> infos;
     for (const std::string& l : harness::lines_of(out)) {
         Info info;
-        if (parse_info(l, info))
-            infos.push_back(info);
+        if (parse_info(l, info)) infos.push_back(info);
     }
     return infos;
 }
@@ -378,14 +373,11 @@ std::vector<Info> infos_of(const std::string& out)
 // The lines that end each iteration: the first line's, exact (a bound is a report from
 // within an iteration), and the last of its depth: a search slowed past its first second (a
 // sanitizer build) also reports new best moves within the iteration.
-std::vector<Iteration> uci_iterations(const std::string& out)
-{
+std::vector<Iteration> uci_iterations(const std::string& out) {
     std::vector<Iteration> its;
     for (const Info& i : infos_of(out)) {
-        if (i.multipv != 1 || !i.bound.empty() || i.score.rfind("cp ", 0) != 0)
-            continue;
-        if (!its.empty() && its.back().depth == i.depth)
-            its.pop_back();
+        if (i.multipv != 1 || !i.bound.empty() || i.score.rfind("cp ", 0) != 0) continue;
+        if (!its.empty() && its.back().depth == i.depth) its.pop_back();
         its.push_back({i.depth, i.score, i.nodes, i.pv});
     }
     return its;
@@ -393,18 +385,15 @@ std::vector<Iteration> uci_iterations(const std::string& out)
 
 // A search must not be cut short by the end of input, so each process is fed a line at a time
 // and its input stays open until the search has ended.
-std::string run_until(const std::vector<std::string>& lines, const std::string& marker)
-{
+std::string run_until(const std::vector<std::string>& lines, const std::string& marker) {
     harness::Live_Garnock g;
-    for (const std::string& l : lines)
-        g.send(l + "\n");
+    for (const std::string& l : lines) g.send(l + "\n");
     EXPECT_TRUE(g.wait_for(marker, 300000)) << g.out;
     g.send("quit\n");
     return g.finish().out;
 }
 
-TEST(Uci, GoDepthSearchesExactlyAsBench)
-{
+TEST(Uci, GoDepthSearchesExactlyAsBench) {
     const char* positions[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -423,23 +412,21 @@ TEST(Uci, GoDepthSearchesExactlyAsBench)
 }
 
 // A search with MultiPV set back to one is the search it always was, node for node.
-TEST(Uci, MultiPvOfOneSearchesExactlyAsBench)
-{
+TEST(Uci, MultiPvOfOneSearchesExactlyAsBench) {
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
     std::vector<Iteration> bench =
         bench_iterations(fen, run_until({std::string("setboard ") + fen, "bench 6"}, "knps.\n"));
-    std::vector<Iteration> uci = uci_iterations(run_until(
-        {"uci", "setoption name MultiPV value 3", "setoption name MultiPV value 1", std::string("position fen ") + fen,
-         "go depth 6"},
-        "bestmove"));
+    std::vector<Iteration> uci =
+        uci_iterations(run_until({"uci", "setoption name MultiPV value 3", "setoption name MultiPV value 1",
+                                  std::string("position fen ") + fen, "go depth 6"},
+                                 "bestmove"));
     ASSERT_EQ(bench.size(), 6u);
     EXPECT_EQ(uci, bench);
 }
 
 // With UCI_LimitStrength off and Skill Level 20 the search is the one it always was, node for
 // node, whatever UCI_Elo says; so is a level at the top of the scale.
-TEST(Uci, FullStrengthSearchesExactlyAsBench)
-{
+TEST(Uci, FullStrengthSearchesExactlyAsBench) {
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
     std::vector<Iteration> bench =
         bench_iterations(fen, run_until({std::string("setboard ") + fen, "bench 6"}, "knps.\n"));
@@ -463,47 +450,40 @@ TEST(Uci, FullStrengthSearchesExactlyAsBench)
 
 // --- searches and the lines that arrive during them -----------------------------------------------
 
-std::vector<Move> legal_moves(const Board& b)
-{
+std::vector<Move> legal_moves(const Board& b) {
     Move_Vector moves;
     b.gen_all(moves);
     std::vector<Move> legal;
     for (int i = 0; i < moves.count; i++) {
         Board c = b;
-        if (c.apply(moves[i]))
-            legal.push_back(moves[i]);
+        if (c.apply(moves[i])) legal.push_back(moves[i]);
     }
     return legal;
 }
 
 // The legal move of b written as text, else NULL_MOVE.
-Move legal_move(const Board& b, const std::string& text)
-{
+Move legal_move(const Board& b, const std::string& text) {
     for (const Move& m : legal_moves(b))
-        if (b.to_calg(m) == text)
-            return m;
+        if (b.to_calg(m) == text) return m;
     return NULL_MOVE;
 }
 
-bool legal_in(const std::string& fen, const std::string& text)
-{
+bool legal_in(const std::string& fen, const std::string& text) {
     return legal_move(Board::from_fen(fen, false), text) != NULL_MOVE;
 }
 
-int count_of(const std::string& text, const std::string& what)
-{
+int count_of(const std::string& text, const std::string& what) {
     int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        n++;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
     return n;
 }
 
 // The move of the one bestmove line, after checking that there is exactly one and that its
 // ponder move, if any, answers it legally.
-std::string bestmove_of(const std::string& out, const std::string& fen)
-{
+std::string bestmove_of(const std::string& out, const std::string& fen) {
     std::smatch m;
-    static const std::regex line("(^|\n)bestmove ([a-h][1-8][a-h][1-8][qrbn]?)( ponder ([a-h][1-8][a-h][1-8][qrbn]?))?\n");
+    static const std::regex line(
+        "(^|\n)bestmove ([a-h][1-8][a-h][1-8][qrbn]?)( ponder ([a-h][1-8][a-h][1-8][qrbn]?))?\n");
     EXPECT_EQ(count_of(out, "bestmove"), 1) << out;
     if (!std::regex_search(out, m, line)) {
         ADD_FAILURE() << "no bestmove line in\n" << out;
@@ -522,8 +502,7 @@ const std::string AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR
 
 // A fresh program's output for the lines that lead up to one go, once its bestmove has come
 // (a failure when it does not come in time).
-harness::Result after_bestmove(const std::string& lines, int timeout_ms)
-{
+harness::Result after_bestmove(const std::string& lines, int timeout_ms) {
     harness::Live_Garnock g;
     g.send(lines);
     EXPECT_TRUE(g.wait_for("bestmove", timeout_ms)) << g.out;
@@ -533,8 +512,7 @@ harness::Result after_bestmove(const std::string& lines, int timeout_ms)
     return r;
 }
 
-TEST(Uci, MovetimeEndsWithALegalBestmove)
-{
+TEST(Uci, MovetimeEndsWithALegalBestmove) {
     harness::Live_Garnock g;
     g.send("uci\nposition startpos moves e2e4 e7e5\ngo movetime 500\n");
     ASSERT_TRUE(g.wait_for("bestmove", 60000)) << g.out;
@@ -545,8 +523,7 @@ TEST(Uci, MovetimeEndsWithALegalBestmove)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(Uci, ClockSearchesEndWithALegalBestmove)
-{
+TEST(Uci, ClockSearchesEndWithALegalBestmove) {
     const char* gos[] = {
         "go wtime 2000 btime 2000 winc 100 binc 100",
         "go wtime 3000 btime 1 movestogo 5",
@@ -565,8 +542,7 @@ TEST(Uci, ClockSearchesEndWithALegalBestmove)
 }
 
 // A side whose clock go leaves out has no time left: such a search once ran until stop.
-TEST(Uci, AClockLeftOutIsEmptyNotUnlimited)
-{
+TEST(Uci, AClockLeftOutIsEmptyNotUnlimited) {
     const char* gos[] = {
         "go wtime 100 winc 0",
         "go wtime 100000 winc 100000 movestogo 3",
@@ -582,8 +558,7 @@ TEST(Uci, AClockLeftOutIsEmptyNotUnlimited)
 
 // The clock's plan goes out as an info string with debug on, and nowhere else: standard error
 // once had three lines for every go with movestogo. Move Overhead is held back from the clock.
-TEST(Uci, TheClockIsReportedOnlyWhenDebugging)
-{
+TEST(Uci, TheClockIsReportedOnlyWhenDebugging) {
     harness::Live_Garnock g;
     g.send("uci\nposition startpos\ngo wtime 1000 btime 1000 winc 10 binc 10 movestogo 20\n");
     ASSERT_TRUE(g.wait_for("bestmove", 30000)) << g.out;
@@ -596,7 +571,8 @@ TEST(Uci, TheClockIsReportedOnlyWhenDebugging)
     ASSERT_TRUE(g.wait_for("bestmove", 30000, from)) << g.out;
     g.send("quit\n");
     harness::Result r = g.finish();
-    EXPECT_NE(r.out.find("info string position " + START_FEN + "\n"
+    EXPECT_NE(r.out.find("info string position " + START_FEN +
+                         "\n"
                          "info string time for this move: allotment 55 ms, limit 222 ms (clock 1000 ms, "
                          "increment 10 ms, 20 moves to go, overhead 30 ms)\n"),
               std::string::npos)
@@ -610,10 +586,10 @@ TEST(Uci, TheClockIsReportedOnlyWhenDebugging)
 
 // A forced move is answered after one iteration, however much time the clock has: it once
 // took the whole allotment.
-TEST(Uci, AForcedMoveIsPlayedAtOnce)
-{
+TEST(Uci, AForcedMoveIsPlayedAtOnce) {
     const std::string fen = "7k/8/8/8/8/8/6q1/7K w - - 0 1";
-    harness::Result r = after_bestmove("uci\ndebug on\nposition fen " + fen + "\ngo wtime 600000 btime 600000\n", 30000);
+    harness::Result r =
+        after_bestmove("uci\ndebug on\nposition fen " + fen + "\ngo wtime 600000 btime 600000\n", 30000);
     EXPECT_EQ(bestmove_of(r.out, fen), "h1g2");
     EXPECT_EQ(count_of(r.out, "info depth"), 1) << r.out;
     EXPECT_NE(r.out.find("info string time for this move: allotment 0 ms, limit 95995 ms (clock 600000 ms, "
@@ -623,21 +599,18 @@ TEST(Uci, AForcedMoveIsPlayedAtOnce)
 }
 
 // The node budget holds the whole search: no iteration reports more nodes than it allows.
-TEST(Uci, NodesLimitHoldsTheWholeSearch)
-{
+TEST(Uci, NodesLimitHoldsTheWholeSearch) {
     for (int budget : {1, 500, 5000, 40000}) {
         SCOPED_TRACE(budget);
         harness::Result r = after_bestmove("uci\nposition startpos\ngo nodes " + std::to_string(budget) + "\n", 120000);
         bestmove_of(r.out, START_FEN);
-        for (const Iteration& it : uci_iterations(r.out))
-            EXPECT_LE(it.nodes, uint64_t(budget)) << it;
+        for (const Iteration& it : uci_iterations(r.out)) EXPECT_LE(it.nodes, uint64_t(budget)) << it;
     }
 }
 
 // Four threads: every kind of search ends with exactly one legal bestmove, within the moves
 // it may choose from.
-TEST(Uci, FourThreadsEndEverySearchWithOneLegalBestmove)
-{
+TEST(Uci, FourThreadsEndEverySearchWithOneLegalBestmove) {
     struct Case {
         const char* go;
         std::vector<std::string> allowed;  // empty: any legal move
@@ -651,7 +624,8 @@ TEST(Uci, FourThreadsEndEverySearchWithOneLegalBestmove)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.go);
         harness::Result r = after_bestmove(
-            std::string("uci\nsetoption name Threads value 4\nposition startpos moves e2e4 e7e5\n") + c.go + "\n", 120000);
+            std::string("uci\nsetoption name Threads value 4\nposition startpos moves e2e4 e7e5\n") + c.go + "\n",
+            120000);
         std::string best = bestmove_of(r.out, AFTER_E4_E5);
         if (!c.allowed.empty()) {
             EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), best), c.allowed.end()) << best;
@@ -660,15 +634,15 @@ TEST(Uci, FourThreadsEndEverySearchWithOneLegalBestmove)
     }
     // A mate is found and played on four threads as on one.
     const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
-    harness::Result r = after_bestmove("uci\nsetoption name Threads value 4\nposition fen " + fen + "\ngo mate 1\n", 120000);
+    harness::Result r =
+        after_bestmove("uci\nsetoption name Threads value 4\nposition fen " + fen + "\ngo mate 1\n", 120000);
     EXPECT_EQ(bestmove_of(r.out, fen), "d1d8");
 }
 
 // An infinite search from the start position, asked isready once it has reported `depth`:
 // the answer comes while it goes on (a deeper report follows, and no bestmove), and stop then
 // ends it with its bestmove.
-void isready_then_stop(harness::Live_Garnock& g, int depth)
-{
+void isready_then_stop(harness::Live_Garnock& g, int depth) {
     g.send("position startpos\ngo infinite\n");
     ASSERT_TRUE(g.wait_for("info depth " + std::to_string(depth) + " ", 60000)) << g.out;
     size_t before = g.out.size();
@@ -684,8 +658,7 @@ void isready_then_stop(harness::Live_Garnock& g, int depth)
 // On four threads isready is answered while the search goes on, and stop ends it with one
 // bestmove; the info lines count the nodes of all threads, and the node budget holds them
 // together, give or take what the helpers search before they report.
-TEST(Uci, FourThreadsAnswerIsreadyAndStopAndKeepTheBudget)
-{
+TEST(Uci, FourThreadsAnswerIsreadyAndStopAndKeepTheBudget) {
     harness::Live_Garnock g;
     g.send("uci\nsetoption name Threads value 4\nisready\n");
     ASSERT_TRUE(g.wait_for("readyok\n", 30000));
@@ -700,15 +673,13 @@ TEST(Uci, FourThreadsAnswerIsreadyAndStopAndKeepTheBudget)
     EXPECT_EQ(count_of(r.out, "bestmove"), 2) << r.out;
     std::vector<Iteration> budgeted = uci_iterations(r.out.substr(first));
     ASSERT_FALSE(budgeted.empty());
-    for (const Iteration& it : budgeted)
-        EXPECT_LE(it.nodes, 2 * budget) << it;
+    for (const Iteration& it : budgeted) EXPECT_LE(it.nodes, 2 * budget) << it;
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }
 
 // A mate limit stops the search at the iteration that finds a mate that short.
-TEST(Uci, MateLimitStopsAtTheMate)
-{
+TEST(Uci, MateLimitStopsAtTheMate) {
     struct Case {
         const char* fen;
         const char* go;
@@ -731,15 +702,13 @@ TEST(Uci, MateLimitStopsAtTheMate)
         std::vector<std::string> lines = harness::lines_of(r.out);
         ASSERT_GE(lines.size(), 2u);
         // The last info line is the iteration that found the mate.
-        EXPECT_NE(lines[lines.size() - 2].find(std::string(" score ") + c.mate + " "), std::string::npos)
-            << r.out;
+        EXPECT_NE(lines[lines.size() - 2].find(std::string(" score ") + c.mate + " "), std::string::npos) << r.out;
     }
 }
 
 // isready is answered while the search runs, and the search goes on: a deeper iteration is
 // reported after the answer, and the bestmove comes only after stop.
-TEST(Uci, IsreadyDuringASearchIsAnsweredWithoutStoppingIt)
-{
+TEST(Uci, IsreadyDuringASearchIsAnsweredWithoutStoppingIt) {
     harness::Live_Garnock g;
     g.send("uci\nisready\n");
     ASSERT_TRUE(g.wait_for("readyok\n", 30000));
@@ -753,8 +722,7 @@ TEST(Uci, IsreadyDuringASearchIsAnsweredWithoutStoppingIt)
 
 // In infinite and ponder mode the bestmove waits for its release even when the search has
 // ended by itself (here at its depth limit); what comes meanwhile is answered.
-TEST(Uci, InfiniteAndPonderSearchesWaitForTheirRelease)
-{
+TEST(Uci, InfiniteAndPonderSearchesWaitForTheirRelease) {
     struct Case {
         const char* go;
         const char* release;
@@ -790,8 +758,7 @@ TEST(Uci, InfiniteAndPonderSearchesWaitForTheirRelease)
 
 // A ponder search runs without a clock until ponderhit; from then on the clock given with go
 // applies, so the search ends by itself with a bestmove.
-TEST(Uci, PonderhitHandsThePonderSearchToTheClock)
-{
+TEST(Uci, PonderhitHandsThePonderSearchToTheClock) {
     harness::Live_Garnock g;
     g.send("uci\nposition startpos moves e2e4 e7e5\ngo ponder wtime 3000 btime 3000\n");
     ASSERT_TRUE(g.wait_for("info depth 3 ", 60000)) << g.out;
@@ -807,8 +774,7 @@ TEST(Uci, PonderhitHandsThePonderSearchToTheClock)
 
 // A position, go, option or quit arriving during a search stops it (with its bestmove) and is
 // then carried out; the end of input ends the search and the program.
-TEST(Uci, LinesThatStopASearchAreCarriedOutAfterItsBestmove)
-{
+TEST(Uci, LinesThatStopASearchAreCarriedOutAfterItsBestmove) {
     struct Case {
         const char* name;
         std::string lines;
@@ -848,8 +814,7 @@ TEST(Uci, LinesThatStopASearchAreCarriedOutAfterItsBestmove)
 
 // A game of random legal moves from the start that never runs into a position without one:
 // its moves in coordinate form, and the position it ends in.
-std::string random_game(int plies, unsigned seed, Board& end)
-{
+std::string random_game(int plies, unsigned seed, Board& end) {
     std::mt19937 rng(seed);
     Board b = Board::start_position();
     std::string moves;
@@ -862,8 +827,7 @@ std::string random_game(int plies, unsigned seed, Board& end)
             return !legal_moves(child).empty();
         });
         EXPECT_NE(next, legal.end()) << "the random game ran into a dead end at ply " << ply;
-        if (next == legal.end())
-            break;
+        if (next == legal.end()) break;
         moves += " " + b.to_calg(*next);
         b.apply(*next);
     }
@@ -873,8 +837,7 @@ std::string random_game(int plies, unsigned seed, Board& end)
 
 // A whole game on one line, far beyond the 4,095 characters of a console line, is read whole:
 // it once came in pieces, the position was refused and the next go answered for the old one.
-TEST(Uci, APositionLineOfAThousandPliesIsPlayedWhole)
-{
+TEST(Uci, APositionLineOfAThousandPliesIsPlayedWhole) {
     Board end;
     const std::string moves = random_game(1000, 20, end);
     const std::string line = "position startpos moves" + moves + "\n";
@@ -884,8 +847,7 @@ TEST(Uci, APositionLineOfAThousandPliesIsPlayedWhole)
     ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out.substr(0, 2000);
     g.send("isready" + std::string(10000, ' ') + "\nquit\n");
     harness::Result r = g.finish();
-    EXPECT_NE(r.out.find("info string position " + end.to_fen() + "\n"), std::string::npos)
-        << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find("info string position " + end.to_fen() + "\n"), std::string::npos) << r.out.substr(0, 2000);
     EXPECT_EQ(r.out.find("refused"), std::string::npos);
     EXPECT_EQ(r.out.find("unknown command"), std::string::npos);
     bestmove_of(r.out, end.to_fen());
@@ -895,22 +857,21 @@ TEST(Uci, APositionLineOfAThousandPliesIsPlayedWhole)
 
 // The info lines of a search: one per completed iteration, deepening by one, with the clock,
 // the counts of the whole search and a legal variation.
-TEST(Uci, InfoLinesReportEveryIteration)
-{
+TEST(Uci, InfoLinesReportEveryIteration) {
     harness::Live_Garnock g;
     g.send("uci\nposition fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\ngo depth 5\n");
     ASSERT_TRUE(g.wait_for("bestmove", 120000)) << g.out;
     g.send("quit\n");
     harness::Result r = g.finish();
     static const std::regex line(
-        "info depth ([0-9]+) seldepth ([0-9]+) multipv 1 score (cp -?[0-9]+|mate -?[1-9][0-9]*) nodes ([0-9]+)( nps [0-9]+)? "
+        "info depth ([0-9]+) seldepth ([0-9]+) multipv 1 score (cp -?[0-9]+|mate -?[1-9][0-9]*) nodes ([0-9]+)( nps "
+        "[0-9]+)? "
         "hashfull ([0-9]+) time ([0-9]+) pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
     int depth = 0;
     uint64_t nodes = 0;
     bool mate_seen = false;
     for (const std::string& l : harness::lines_of(r.out)) {
-        if (l.rfind("info depth", 0) != 0)
-            continue;
+        if (l.rfind("info depth", 0) != 0) continue;
         std::smatch m;
         ASSERT_TRUE(std::regex_match(l, m, line)) << l;
         EXPECT_EQ(std::stoi(m[1]), ++depth);
@@ -936,8 +897,7 @@ TEST(Uci, InfoLinesReportEveryIteration)
 
 // MultiPV 3: every iteration ends with three lines, ranked 1 to 3, with three different first
 // moves, their scores best first, each variation legal; the bestmove is the first line's.
-TEST(Uci, MultiPvOfThreeRanksThreeLinesAnIteration)
-{
+TEST(Uci, MultiPvOfThreeRanksThreeLinesAnIteration) {
     const char* fens[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -977,8 +937,7 @@ TEST(Uci, MultiPvOfThreeRanksThreeLinesAnIteration)
             SCOPED_TRACE("depth " + std::to_string(d));
             size_t first = infos.size();
             for (size_t i = 0; i < infos.size(); i++)
-                if (infos[i].depth == d && infos[i].multipv == 1 && infos[i].bound.empty())
-                    first = i;
+                if (infos[i].depth == d && infos[i].multipv == 1 && infos[i].bound.empty()) first = i;
             ASSERT_LE(first + 3, infos.size());
             std::vector<std::string> firsts;
             for (size_t k = 0; k < 3; k++) {
@@ -1012,23 +971,19 @@ TEST(Uci, MultiPvOfThreeRanksThreeLinesAnIteration)
     EXPECT_EQ(g.finish().status, 0);
 }
 
-
 // --- strength levels ------------------------------------------------------------------------
 
 // The options that set a level, one row per level across the range.
-std::vector<std::vector<std::string>> level_settings()
-{
+std::vector<std::vector<std::string>> level_settings() {
     std::vector<std::vector<std::string>> rows;
     for (int elo : {1000, 1300, 1600, 1900, 1949})
-        rows.push_back({"setoption name UCI_LimitStrength value true",
-                        "setoption name UCI_Elo value " + std::to_string(elo)});
-    for (int skill : {0, 10, 19})
-        rows.push_back({"setoption name Skill Level value " + std::to_string(skill)});
+        rows.push_back(
+            {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value " + std::to_string(elo)});
+    for (int skill : {0, 10, 19}) rows.push_back({"setoption name Skill Level value " + std::to_string(skill)});
     return rows;
 }
 
-Strength_Level level_of(const std::vector<std::string>& set)
-{
+Strength_Level level_of(const std::vector<std::string>& set) {
     const std::string& last = set.back();
     const int n = std::stoi(last.substr(last.rfind(' ') + 1));
     return last.find("UCI_Elo") != std::string::npos ? Strength_Level::of_elo(n) : Strength_Level::of_skill(n);
@@ -1036,8 +991,7 @@ Strength_Level level_of(const std::vector<std::string>& set)
 
 // At every level a game's go ends with a legal bestmove within the level's nodes, and a mate
 // in one is played.
-TEST(Uci, EveryLevelPlaysALegalMoveAndTakesAMateInOne)
-{
+TEST(Uci, EveryLevelPlaysALegalMoveAndTakesAMateInOne) {
     const char* positions[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -1055,19 +1009,17 @@ TEST(Uci, EveryLevelPlaysALegalMoveAndTakesAMateInOne)
         ASSERT_TRUE(level.limited());
         for (const char* fen : positions) {
             std::string lines = "uci\n";
-            for (const std::string& l : set)
-                lines += l + "\n";
-            harness::Result r =
-                after_bestmove(lines + "position fen " + fen + "\ngo wtime 60000 btime 60000 winc 1000 binc 1000\n", 120000);
+            for (const std::string& l : set) lines += l + "\n";
+            harness::Result r = after_bestmove(
+                lines + "position fen " + fen + "\ngo wtime 60000 btime 60000 winc 1000 binc 1000\n", 120000);
             bestmove_of(r.out, fen);
-            for (const Info& i : infos_of(r.out))
-                EXPECT_LE(i.nodes, level.node_budget()) << i.depth;
+            for (const Info& i : infos_of(r.out)) EXPECT_LE(i.nodes, level.node_budget()) << i.depth;
         }
         for (const auto& m : mates) {
             std::string lines = "uci\n";
-            for (const std::string& l : set)
-                lines += l + "\n";
-            harness::Result r = after_bestmove(lines + "position fen " + m.fen + "\ngo wtime 60000 btime 60000\n", 60000);
+            for (const std::string& l : set) lines += l + "\n";
+            harness::Result r =
+                after_bestmove(lines + "position fen " + m.fen + "\ngo wtime 60000 btime 60000\n", 60000);
             EXPECT_EQ(bestmove_of(r.out, m.fen), m.mate);
         }
     }
@@ -1075,8 +1027,7 @@ TEST(Uci, EveryLevelPlaysALegalMoveAndTakesAMateInOne)
 
 // A level played with a fixed seed (--book-seed) plays the same game again in a new run; at
 // the lowest level other seeds choose differently.
-TEST(Uci, TheSameSeedPlaysTheSameGameAgain)
-{
+TEST(Uci, TheSameSeedPlaysTheSameGameAgain) {
     auto game_of = [](const std::string& seed) {
         harness::Live_Garnock g(false, "", {"--book-seed", seed});
         g.send("uci\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000\n");
@@ -1087,8 +1038,7 @@ TEST(Uci, TheSameSeedPlaysTheSameGameAgain)
             g.send("position startpos" + (played.empty() ? "" : " moves" + played) + "\ngo wtime 60000 btime 60000\n");
             EXPECT_TRUE(g.wait_for("\nbestmove", 60000, from == 0 ? 0 : from - 1)) << g.out;
             const std::string move = bestmove_of(g.out.substr(from), b.to_fen());
-            if (move.empty())
-                break;
+            if (move.empty()) break;
             b.apply(legal_move(b, move));
             played += " " + move;
         }
@@ -1099,8 +1049,7 @@ TEST(Uci, TheSameSeedPlaysTheSameGameAgain)
     const std::string first = game_of("17");
     EXPECT_EQ(game_of("17"), first);
     std::set<std::string> games = {first};
-    for (const char* seed : {"1", "2", "3"})
-        games.insert(game_of(seed));
+    for (const char* seed : {"1", "2", "3"}) games.insert(game_of(seed));
     EXPECT_GE(games.size(), 2u);
 }
 

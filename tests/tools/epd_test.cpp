@@ -32,16 +32,14 @@ struct Epd_Case {
     std::string error;  // the message of the line's error reply, which replaces its output
 };
 
-TEST(Epd, PerftChecksAndMalformedLines)
-{
+TEST(Epd, PerftChecksAndMalformedLines) {
     const std::string failed = "Position " + START4 + " fails at depth ";
     const std::vector<Epd_Case> cases = {
         {"passing checks", "epd " + START4 + " D1 20; D2 400; D0 1", "PASS 20\nPASS 400\nPASS 1\n", ""},
         {"a failing check goes on with the next", "epd " + START4 + " D1 21; D2 400",
          "FAIL 20\n" + failed + "1.\nPASS 400\n", ""},
         {"the operand counts modulo 2^32", "epd " + START4 + " D1 4294967316", "PASS 20\n", ""},
-        {"move counters are not part of the position", "epd 8/8/8/8/8/8/8/K6k w - - D1 3",
-         "PASS 3\n", ""},
+        {"move counters are not part of the position", "epd 8/8/8/8/8/8/8/K6k w - - D1 3", "PASS 3\n", ""},
         {"an unknown opcode ends the line", "epd " + START4 + " D1 20; id \"x\"; D1 21", "PASS 20\n", ""},
         {"no operations", "epd " + START4, "", ""},
         {"a three-character D opcode", "epd " + START4 + " D10 5", "", "Bad format in D<digit> opcode"},
@@ -50,10 +48,9 @@ TEST(Epd, PerftChecksAndMalformedLines)
         {"a D opcode without operand", "epd " + START4 + " D1", "", "Bad operand in D<digit> opcode"},
         {"a bad operation after good ones runs none of them", "epd " + START4 + " D1 20; D10 5", "",
          "Bad format in D<digit> opcode"},
-        {"a bad operation after an unknown opcode is never read", "epd " + START4 + " D1 20; id x; D10 5",
-         "PASS 20\n", ""},
-        {"fewer than four position fields", "epd 8/8/8/8/8/8/8/K6k w -", "",
-         "EPD: a line needs four position fields"},
+        {"a bad operation after an unknown opcode is never read", "epd " + START4 + " D1 20; id x; D10 5", "PASS 20\n",
+         ""},
+        {"fewer than four position fields", "epd 8/8/8/8/8/8/8/K6k w -", "", "EPD: a line needs four position fields"},
         {"bm without its move", "epd " + START4 + " bm", "", "Missing operand in bm opcode"},
         {"a position without both kings", "epd 8/8/8/8/8/8/8/K7 w - - D1 3", "",
          "Bad position: each side needs a king"},
@@ -76,8 +73,7 @@ struct Best_Move_Case {
     std::string after;    // output of the operations after the best-move check
 };
 
-TEST(Epd, BestMoveCheckReportsTheSearchVerdict)
-{
+TEST(Epd, BestMoveCheckReportsTheSearchVerdict) {
     Board mate = Board::from_fen(MATE_IN_ONE, true);
     const std::string moves = std::to_string(mate.count_legal_moves());
     const std::vector<Best_Move_Case> cases = {
@@ -100,8 +96,7 @@ TEST(Epd, BestMoveCheckReportsTheSearchVerdict)
     }
 }
 
-TEST(Epd, BestMoveCheckOfAMatedPositionFailsWithoutEndingTheProgram)
-{
+TEST(Epd, BestMoveCheckOfAMatedPositionFailsWithoutEndingTheProgram) {
     // "O-O" is taken without looking at the moves, so the check reaches a position with none.
     const std::string mated = "4k3/8/8/1b6/8/8/4q3/4K2R w K -";
     harness::Result r = harness::run_garnock("epd " + mated + " bm O-O\nping 1\n");
@@ -114,8 +109,7 @@ TEST(Epd, BestMoveCheckOfAMatedPositionFailsWithoutEndingTheProgram)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(Epd, BestMoveSearchIgnoresWaitingInputAndLeavesTheEngineStopped)
-{
+TEST(Epd, BestMoveSearchIgnoresWaitingInputAndLeavesTheEngineStopped) {
     const std::string middlegame = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
     // The lines after the EPD line are waiting while it searches; only its second ends it.
     harness::Live_Garnock g;
@@ -140,17 +134,14 @@ struct Watching_Link : Session_Link {
 
     bool ponder() const override { return session->ponder(); }
     Output_Mode output_mode() const override { return session->output_mode(); }
-    void check_interrupt(Search_Engine& engine) override
-    {
+    void check_interrupt(Search_Engine& engine) override {
         checks++;
-        if (poll_input && Session::line_waiting())
-            input_counted++;
+        if (poll_input && Session::line_waiting()) input_counted++;
         session->check_interrupt(engine);
     }
 };
 
-TEST(Epd, BestMoveSearchNeverCountsWaitingInput)
-{
+TEST(Epd, BestMoveSearchNeverCountsWaitingInput) {
     Session::init();
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);

@@ -155,7 +155,8 @@ TEST(Perft, HashTestCountsEveryNode) {
         const char* fen;
         int depth;
     };
-    const Row rows[] = {{START_FEN, 3}, {KIWIPETE, 2}, {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 2}};
+    const Row rows[] = {
+        {START_FEN, 3}, {KIWIPETE, 2}, {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 2}};
     for (const Row& r : rows) {
         Board b = fen(r.fen);
         uint64_t nodes = 0;

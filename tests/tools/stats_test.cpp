@@ -16,12 +16,14 @@
 
 namespace {
 
-void ready() { static bool done = (init_tables(), true); (void)done; }
+void ready() {
+    static bool done = (init_tables(), true);
+    (void)done;
+}
 
 std::string temp_file(const std::string& text) {
     static int serial = 0;
-    std::string name = "/tmp/garnock_stats_test_" + std::to_string(getpid()) + "_" +
-                       std::to_string(serial++) + ".pgn";
+    std::string name = "/tmp/garnock_stats_test_" + std::to_string(getpid()) + "_" + std::to_string(serial++) + ".pgn";
     std::ofstream(name, std::ios::binary) << text;
     return name;
 }
@@ -132,8 +134,8 @@ TEST(Stats, PieceSquareTableOfAMissingFileIsAllZerosAfterOneReport) {
 // 2/3 * 84.602... * ln(7/17) = -50.05; a square never occupied has p = 0 and writes 0.
 TEST(Stats, PieceSquareTableOfTheStartPositionWorkedByHand) {
     ready();
-    Output o = run_text(generate_piece_square_tables,
-                        "[Result \"0-1\"]\n1. e4 0-1\n\n[Result \"1/2-1/2\"]\n1. d4 1/2-1/2\n");
+    Output o =
+        run_text(generate_piece_square_tables, "[Result \"0-1\"]\n1. e4 0-1\n\n[Result \"1/2-1/2\"]\n1. d4 1/2-1/2\n");
     int expected[6][64] = {};
     const char* home = "RNBQKBNR";
     for (int f = 0; f < 8; f++) {
@@ -179,13 +181,13 @@ TEST(Stats, PieceSquareTableOfAMatchIsSymmetric) {
 // that the start position cannot play ends the replay instead of reaching the board.
 TEST(Stats, ReplayStopsAtAMoveTheStandardStartCannotPlay) {
     ready();
-    Output fen_game = run_text(generate_piece_square_tables,
-                               "[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n1. Ra8+ Kd7 2. Ra7+ 1-0\n");
+    Output fen_game =
+        run_text(generate_piece_square_tables, "[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n1. Ra8+ Kd7 2. Ra7+ 1-0\n");
     Output start_only = run_text(generate_piece_square_tables, "1. e4 1-0\n");
     EXPECT_EQ(fen_game.out, start_only.out);
     EXPECT_EQ(fen_game.err, "");
-    Output stats = run_text(generate_material_stats,
-                            "[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n1. Ra8+ Kd7 2. Ra7+ 1-0\n");
+    Output stats =
+        run_text(generate_material_stats, "[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n1. Ra8+ Kd7 2. Ra7+ 1-0\n");
     EXPECT_EQ(stats.out, "");
 }
 
@@ -265,9 +267,7 @@ const Smooth_Case smooth_cases[] = {
      {{0, 1}, {25, 2}, {50, 2}, {75, 4}},
      {{0, std::sqrt(2.0)}, {25, 2 * std::sqrt(1.5)}, {50, 2 * std::sqrt(1.5)}, {75, 4 * std::sqrt(1.25)}}},
     // counts are grouped by their integer part: F = {1: 1, 2: 2}, Z = 1 and 2, slope 1
-    {"counts truncated",
-     {{0, 1.0}, {25, 2.7}, {50, 2.2}},
-     {{0, 4.0}, {25, 3.7 * 3.7 / 2.7}, {50, 3.2 * 3.2 / 2.2}}},
+    {"counts truncated", {{0, 1.0}, {25, 2.7}, {50, 2.2}}, {{0, 4.0}, {25, 3.7 * 3.7 / 2.7}, {50, 3.2 * 3.2 / 2.2}}},
 };
 
 TEST(Stats, SmoothingWorkedByHand) {

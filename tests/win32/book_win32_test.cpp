@@ -15,19 +15,15 @@ namespace {
 
 // Removes the test's file however the test ends.
 struct Scratch_File {
-    std::string path =
-        (std::filesystem::temp_directory_path() / "garnock-win32-book-test.bin").string();
+    std::string path = (std::filesystem::temp_directory_path() / "garnock-win32-book-test.bin").string();
     ~Scratch_File() { std::remove(path.c_str()); }
 };
 
-void put(std::ofstream& out, uint64_t v, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; i--)
-        out.put(char((v >> (8 * i)) & 0xFF));
+void put(std::ofstream& out, uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; i--) out.put(char((v >> (8 * i)) & 0xFF));
 }
 
-TEST(Win32Book, ReadsEveryByteAsItIs)
-{
+TEST(Win32Book, ReadsEveryByteAsItIs) {
     init_tables();
     Board start = Board::start_position();
     hash_t key = polyglot_key(start);
@@ -39,8 +35,7 @@ TEST(Win32Book, ReadsEveryByteAsItIs)
         // e2e4 and d2d4 with weights and learn fields full of 0x0A, 0x0D and 0x1A.
         put(out, key, 8), put(out, 12 << 6 | 28, 2), put(out, 0x0A0D, 2), put(out, 0x1A1A0A0D, 4);
         put(out, key, 8), put(out, 11 << 6 | 27, 2), put(out, 0x1A0A, 2), put(out, 0x0D0A1A00, 4);
-        put(out, 0x0A0D1A0A0D1A0A0DULL | (uint64_t(0xF0) << 56), 8), put(out, 0, 2), put(out, 1, 2),
-            put(out, 0, 4);
+        put(out, 0x0A0D1A0A0D1A0A0DULL | (uint64_t(0xF0) << 56), 8), put(out, 0, 2), put(out, 1, 2), put(out, 0, 4);
     }
     Opening_Book book;
     std::string error;

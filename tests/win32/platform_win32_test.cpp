@@ -2,29 +2,26 @@
 // pipe bound to standard input, and the clocks.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <io.h>
-#include <string>
 #include <windows.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
 namespace {
 
-void write_all(HANDLE h, const char* text)
-{
+void write_all(HANDLE h, const char* text) {
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(h, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr));
     ASSERT_EQ(written, std::strlen(text));
 }
 
-std::string read_line()
-{
+std::string read_line() {
     char buffer[64];
-    if (!std::fgets(buffer, sizeof buffer, stdin))
-        return "<end>";
+    if (!std::fgets(buffer, sizeof buffer, stdin)) return "<end>";
     return buffer;
 }
 
@@ -32,8 +29,7 @@ std::string read_line()
 
 // The probe remembers the first standard input handle it sees with a front end connected, so the
 // whole life of that pipe is one test.
-TEST(Win32Probe, FollowsAPipeBoundToStandardInput)
-{
+TEST(Win32Probe, FollowsAPipeBoundToStandardInput) {
     HANDLE reader = nullptr;
     HANDLE writer = nullptr;
     ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
@@ -61,8 +57,7 @@ TEST(Win32Probe, FollowsAPipeBoundToStandardInput)
     EXPECT_EQ(read_line(), "<end>");
 }
 
-TEST(Win32Clock, BothClocksRunThroughASleep)
-{
+TEST(Win32Clock, BothClocksRunThroughASleep) {
     const int64_t wall0 = now_ms();
     const int64_t cpu0 = cpu_time_ms();
     sleep_ms(200);

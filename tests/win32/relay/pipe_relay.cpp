@@ -14,22 +14,19 @@ namespace {
 
 HANDLE pipe_writer = nullptr;
 
-DWORD WINAPI copy_input(LPVOID)
-{
+DWORD WINAPI copy_input(LPVOID) {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     char buffer[4096];
     DWORD got = 0;
     while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         DWORD put = 0;
-        if (!WriteFile(pipe_writer, buffer, got, &put, nullptr))
-            break;  // the program has closed its end
+        if (!WriteFile(pipe_writer, buffer, got, &put, nullptr)) break;  // the program has closed its end
     }
     CloseHandle(pipe_writer);  // the program reads the end of its input
     return 0;
 }
 
-HANDLE inheritable(DWORD which)
-{
+HANDLE inheritable(DWORD which) {
     HANDLE copy = nullptr;
     DuplicateHandle(GetCurrentProcess(), GetStdHandle(which), GetCurrentProcess(), &copy, 0, TRUE,
                     DUPLICATE_SAME_ACCESS);
@@ -37,8 +34,7 @@ HANDLE inheritable(DWORD which)
 }
 
 // Quoted as the C runtime of the child splits its command line.
-std::wstring quoted(const std::wstring& arg)
-{
+std::wstring quoted(const std::wstring& arg) {
     std::wstring out = L"\"";
     size_t slashes = 0;
     for (wchar_t c : arg) {
@@ -56,23 +52,19 @@ std::wstring quoted(const std::wstring& arg)
 
 }  // namespace
 
-int main()
-{
+int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 2) {
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), "usage: pipe_relay program [args]\n", 33, nullptr,
-                  nullptr);
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), "usage: pipe_relay program [args]\n", 33, nullptr, nullptr);
         return 2;
     }
     std::wstring command;
-    for (int i = 1; i < argc; ++i)
-        command += (i > 1 ? L" " : L"") + quoted(argv[i]);
+    for (int i = 1; i < argc; ++i) command += (i > 1 ? L" " : L"") + quoted(argv[i]);
 
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE pipe_reader = nullptr;
-    if (!CreatePipe(&pipe_reader, &pipe_writer, &sa, 0))
-        return 3;
+    if (!CreatePipe(&pipe_reader, &pipe_writer, &sa, 0)) return 3;
     SetHandleInformation(pipe_writer, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW si{};
@@ -82,9 +74,7 @@ int main()
     si.hStdOutput = inheritable(STD_OUTPUT_HANDLE);
     si.hStdError = inheritable(STD_ERROR_HANDLE);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                        &pi))
-        return 4;
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return 4;
     CloseHandle(pipe_reader);
     CloseHandle(si.hStdOutput);
     CloseHandle(si.hStdError);
