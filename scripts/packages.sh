@@ -16,6 +16,7 @@
 #   fuzz     clang with libFuzzer's runtime
 #   match    xboard under Xvfb for scripts/xboard_match.sh (the opponents come on demand)
 #   soak     the stdin soak's driver
+#   format   clang-format, which lays out the C++ sources (scripts/format.sh)
 # Installs go through apt-get, as root or with sudo, without recommended packages: only what
 # the groups name, and what those packages depend on, is added.
 
@@ -29,6 +30,7 @@ packages_of() {
     fuzz) echo clang libclang-rt-dev ;;
     match) echo xboard xvfb xauth ;;
     soak) echo python3 ;;
+    format) echo clang-format ;;
     *) echo "packages.sh: no package group '$1'" >&2; return 2 ;;
   esac
 }
@@ -39,7 +41,7 @@ have_command() { PATH=$PATH:/usr/games command -v "$1" >/dev/null; }
 # tool installed some other way counts too; else dpkg's record.
 package_present() {
   case $1 in
-    g++|make|cmake|file|gzip|groff|mandoc|lintian|xauth|clang|python3|xboard|polyglot|fairymax|phalanx|wine)
+    g++|make|cmake|file|gzip|groff|mandoc|lintian|xauth|clang|clang-format|python3|xboard|polyglot|fairymax|phalanx|wine)
       have_command "$1" ;;
     man-db) have_command man ;;
     xvfb) have_command xvfb-run ;;
