@@ -78,9 +78,10 @@ uint64_t search_all(benchmark::State& state, int depth, double* ms_at_depth) {
         Move_Vector pv;
         f.engine->compute_pv(b, depth, pv);
         benchmark::DoNotOptimize(pv.count);
+        const Search_Statistics& s = f.engine->statistics();
         for (int d = 1; d <= depth; d++) {
-            total += f.engine->nodes_at_depth[d];
-            ms_at_depth[d] += double(f.engine->time_at_depth[d]);
+            total += s.nodes_at_depth[d];
+            ms_at_depth[d] += double(s.time_at_depth[d]);
         }
     }
     std::cout.rdbuf(saved);

@@ -45,8 +45,8 @@ std::vector<Board>& boards() {
 
 // Every node of the last search, on every thread, the interrupted iteration's included.
 uint64_t nodes_searched(const Search_Engine& e) {
-    const Search_Worker& w = e.main_worker;
-    return e.nodes_before_iteration + w.nodes + w.qnodes + e.helper_nodes_searched;
+    const Search_Statistics& s = e.statistics();
+    return s.main_nodes + s.helper_nodes;
 }
 
 // One search of every position from an empty table, either for a fixed time or to a fixed

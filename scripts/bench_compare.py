@@ -4,7 +4,8 @@
   scripts/bench_compare.py --base REV [--rounds N] [--core C] [--filter REGEX] [bench ...]
 
 Both are built in their release configuration: the base from `git archive REV` under
-build/compare/ with the working tree's benchmark programs in place of its own, built as that
+build/compare/ with the working tree's benchmark programs in place of its own (or, with
+--base-benchmarks own, its own), built as that
 commit built itself (its scripts/release_build.sh when it has one, else a plain release
 build); the working tree through scripts/release_build.sh. Then the benchmarks (perft_bench,
 search_bench and eval_bench unless named) run in turns, base then
@@ -30,7 +31,7 @@ def run(cmd, cwd=ROOT, **kw):
     return subprocess.run(cmd, cwd=cwd, check=True, **kw)
 
 
-def build_base(rev, benches):
+def build_base(rev, benches, own_benches=False):
     sha = run(["git", "rev-parse", "--short", rev], stdout=subprocess.PIPE, text=True).stdout.strip()
     src = os.path.join(ROOT, "build", "compare", sha)
     if not os.path.isdir(src):
@@ -47,12 +48,17 @@ def build_base(rev, benches):
     if not os.path.isdir(own):
         shutil.copytree(os.path.join(src, "bench"), own)
     shutil.rmtree(os.path.join(src, "bench"))
+    if own_benches:
+        # the engine's interface changed under the benchmarks: each build runs its own, which
+        # measure the same positions the same way
+        shutil.copytree(own, os.path.join(src, "bench"), copy_function=shutil.copy)
     # copied with fresh times, so that the base's build sees them as changed; only the ones
     # measured and the ones the profile-guided build trains on, since a newer benchmark may
     # measure what the base does not have
     wanted = {b + ".cpp" for b in list(benches) + ["perft_bench", "search_bench", "eval_bench"]}
-    shutil.copytree(os.path.join(ROOT, "bench"), os.path.join(src, "bench"), copy_function=shutil.copy,
-                    ignore=lambda d, names: [n for n in names if n.endswith(".cpp") and n not in wanted])
+    else:
+        shutil.copytree(os.path.join(ROOT, "bench"), os.path.join(src, "bench"), copy_function=shutil.copy,
+                        ignore=lambda d, names: [n for n in names if n.endswith(".cpp") and n not in wanted])
     if os.path.exists(os.path.join(src, "scripts", "release_build.sh")):
         run(["bash", "scripts/release_build.sh"], cwd=src, stdout=subprocess.DEVNULL)
     else:
@@ -85,13 +91,16 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--core", type=int, help="run every benchmark on this processor")
     ap.add_argument("--filter", help="only the benchmarks whose names match")
+    ap.add_argument("--base-benchmarks", choices=["new", "own"], default="new",
+                    help="build the base with the working tree's benchmark programs (new, the default) or its "
+                         "own (when the engine's interface has changed under them)")
     ap.add_argument("benches", nargs="*", default=["perft_bench", "search_bench", "eval_bench"])
     args = ap.parse_args()
     if args.rounds < 1:
         ap.error("--rounds must be at least 1")
 
     run(["bash", "scripts/setup.sh"], stdin=subprocess.DEVNULL)
-    sha, base_dir = build_base(args.base, args.benches)
+    sha, base_dir = build_base(args.base, args.benches, args.base_benchmarks == "own")
     run(["bash", "scripts/release_build.sh"], stdout=subprocess.DEVNULL)
     new_dir = os.path.join(ROOT, "build", "release")
 

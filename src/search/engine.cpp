@@ -1,26 +1,19 @@
 // The driver: construction and reset, the move search with its ponder hit, iterative
-// deepening and the root search.
+// deepening, the root search and the MultiPV lines, and the reports they hand to the listener.
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #include "eval/eval.h"
 #include "platform/platform.h"
-#include "search/search.h"
+#include "search/threads.h"
+#include "search/worker.h"
 
 namespace {
 
-[[maybe_unused]] bool has_legal_move(const Board& b) {
-    Move_Vector moves;
-    b.gen_all(moves);
-    for (int i = 0; i < moves.count; i++) {
-        Board child = b;
-        if (child.apply(moves[i])) return true;
-    }
-    return false;
-}
+// Where a search without a session writes: the console's thinking output.
+Thinking_Output console_output;
 
 }  // namespace
 
@@ -38,49 +31,9 @@ void keep_legal(const Board& b, Move_Vector& pv) {
     }
 }
 
-Search_Worker::Search_Worker(Search_Engine& e, Pawn_Hash_Table& shared_pawns)
-    : engine(e), is_main(true), tt(e.tt), tt_size(e.tt_size), pawns(shared_pawns) {
-    reset();
-}
-
-Search_Worker::Search_Worker(Search_Engine& e, uint64_t pawn_slots)
-    : engine(e),
-      is_main(false),
-      tt(e.tt),
-      tt_size(e.tt_size),
-      own_pawns(new Own_Pawn_Cache(pawn_slots)),
-      pawns(*own_pawns) {
-    reset();
-}
-
-Search_Worker::~Search_Worker() = default;
-
-void Search_Worker::reset() {
-    clear_statistics();
-    age_ordering_tables(true);  // history, killers and mate killers cleared
-    std::memset(static_cast<void*>(current_line), 0, sizeof current_line);
-    path_length = 0;
-    root_best = NULL_MOVE;
-    root_best_score = 0;
-}
-
-void Search_Worker::clear_statistics() {
-    tt_hits = tt_misses = tt_writes = tt_collisions = 0;
-    nodes = qnodes = asp = dlt = ext = xft = fut = lmr = null = rzr = 0;
-    next_check = is_main ? engine.check_interval : HELPER_CHECK_INTERVAL;
-    searched_nodes = searched_qnodes = 0;
-    publish_nodes();
-    std::memset(pv_hist, 0, sizeof pv_hist);
-    std::memset(qpv_hist, 0, sizeof qpv_hist);
-}
-
-// The table is declared before the main worker, so it exists when the worker takes its view
-// of it. Its slots are left unset here: reset() below zeroes them, their first touch, after
-// the advice.
-Search_Engine::Search_Engine() : tt(new TT_Slot[tt_size]), main_worker(*this, pawn_hash_table) {
-    static_assert((1048576 & (1048576 - 1)) == 0);
-    assert((tt_size & (tt_size - 1)) == 0);
-    advise_large_pages(tt, tt_size * sizeof(TT_Slot));
+// The table exists before the main worker takes its view of it.
+Search_Engine::Search_Engine()
+    : main_worker(std::make_unique<Search_Worker>(*this, pawn_hash_table)), pool(std::make_unique<Thread_Pool>(*this)) {
     // The pawn cache is probed as randomly; its zero pages are untouched until the first search.
     advise_large_pages(pawn_hash_table.entries, sizeof pawn_hash_table.entries);
     // Room for a long game, so pushes never rehash.
@@ -88,16 +41,11 @@ Search_Engine::Search_Engine() : tt(new TT_Slot[tt_size]), main_worker(*this, pa
     reset();
 }
 
-Search_Engine::~Search_Engine() {
-    set_threads(1);
-    delete[] tt;
-}
+Search_Engine::~Search_Engine() = default;
 
 void Search_Engine::clear_statistics() {
-    main_worker.clear_statistics();
-    helper_nodes_searched = 0;
-    std::memset(nodes_at_depth, 0, sizeof nodes_at_depth);
-    std::memset(time_at_depth, 0, sizeof time_at_depth);
+    main_worker->clear_statistics();
+    stats = Search_Statistics();
 }
 
 void Search_Engine::reset() {
@@ -107,18 +55,14 @@ void Search_Engine::reset() {
     ponder_score = 0;
     ponder_pv.clear();
 
-    tc.mode = EXACT;
-    tc.moves_ptc = tc.time_ptc = tc.increment = tc.fixed_time = tc.fixed_depth = -1;
-    tc.time_remaining = tc.moves_remaining = -1;
+    time.reset();
     interrupted = false;
-    deadline = -1;
-    time_allocated = 1;
 
-    tt_clear();
+    table.clear();
     rt.clear();
 
-    main_worker.reset();
-    for (auto& h : helpers) h->worker.reset();
+    main_worker->reset();
+    pool->reset();
     limits = Search_Limits();
 }
 
@@ -134,19 +78,21 @@ Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv) {
 }
 
 Score Search_Engine::new_search(const Board& b, int depth, Move_Vector& pv) {
-    main_worker.age_ordering_tables(link && link->ponder());
+    check_interval = session_link ? session_link->check_interval() : CHECK_INTERVAL;
+    main_worker->age_ordering_tables(session_link && session_link->ponder());
 
     clear_statistics();
 
     new_deadline();
 
-    if (b.hash == ponder_board.hash && ponder_pv.count > 0 && ponder_time >= time_allocated) {
-        std::cout << "ponder hit: " << ponder_time << std::endl;
+    if (b.hash == ponder_board.hash && ponder_pv.count > 0 && ponder_time >= time.allocated()) {
+        listener().ponder_hit(ponder_time);
         pv = ponder_pv;
         return ponder_score;
     }
 
-    if (tc.fixed_depth > 0 && depth > tc.fixed_depth) depth = tc.fixed_depth;
+    const int limit = time.depth_limit();
+    if (limit > 0 && depth > limit) depth = limit;
     return iterative_deepening(b, depth, pv);
 }
 
@@ -154,49 +100,48 @@ void Search_Engine::ponder_search(const Board& b) {
     ponder_pv.clear();
     ponder_board = b;
     ponder_time = now_ms();
-    int32 mode = tc.mode;
-    tc.mode = UNLIMITED;
-    deadline = -1;
+    pondering = true;
     ponder_score = new_search(b, 256, ponder_pv);
-    tc.mode = mode;
+    pondering = false;
     ponder_time = now_ms() - ponder_time;
+}
+
+void Search_Engine::new_deadline() {
+    interrupted = false;
+    time.start(now_ms(), pondering || limits.ponder);
+}
+
+Time_Budget Search_Engine::ponder_hit() {
+    interrupted = false;
+    const int64_t now = now_ms();
+    time.ponder_hit(now);
+    if (time.hard_deadline() <= 0) return {-1, -1};
+    return {time.allocated(), time.hard_deadline() - now};
 }
 
 Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vector& pv) {
     assert(max_depth >= 1 && max_depth <= 256);
-    Search_Worker& w = main_worker;
-    post_header(b);
+    Search_Worker& w = *main_worker;
+    listener().search_started(b);
     root_board = b;
     root_line_count = 0;
 
     Score score = 0, guess = 0;
-    bool mate_seen = false;
-    Score best_mate = 0;
     w.root_best = NULL_MOVE;
     w.root_best_score = 0;
     w.nodes = w.qnodes = 0;
     nodes_before_iteration = 0;
     helper_nodes_before = helper_qnodes_before = 0;
     int completed = 0;
-    const bool helped = !helpers.empty();
-    if (helped) start_helpers(b, max_depth, link && link->ponder());
+    const bool helped = pool->size() > 0;
+    if (helped) pool->start(b, max_depth, session_link && session_link->ponder());
 
     try {
         for (int d = 1; d <= max_depth; d++) {
             Move_Vector line;
-            // The time rule never skips the first iteration: without it there is no move.
-            if ((tc.mode == CONVENTIONAL || tc.mode == ICS) && deadline > 0 && pv.count > 0 &&
-                double(deadline - now_ms()) < 0.2 * double(time_allocated))
-                break;
-            // With a fixed time, the end of an iteration is a check of its own: the first
-            // check of the next one lies up to two stretches away from the last one of this.
-            if (fixed_time_search() && deadline > 0 && pv.count > 0 && stretch > 0 &&
-                now_ms() + 2 * stretch >= deadline)
-                break;
-            if (tc.mode == CLOCK && pv.count > 0 && !budget_allows_iteration(d)) break;
-            if (limits.nodes > 0 && pv.count > 0 &&
-                nodes_before_iteration + w.nodes + w.qnodes + helper_nodes() + helper_qnodes() >= limits.nodes)
-                break;
+            // The time rules never skip the first iteration: without it there is no move.
+            if (pv.count > 0 && !time.iteration_may_start(d, stats.nodes_at_depth, stats.time_at_depth)) break;
+            if (limits.nodes > 0 && pv.count > 0 && nodes_so_far() >= limits.nodes) break;
             nodes_before_iteration += w.nodes + w.qnodes;
             w.nodes = 0;
             w.qnodes = 0;
@@ -204,11 +149,10 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             budget_check_point();
             iteration_start = now_ms();
             if (helped) {
-                helper_nodes_before = helper_nodes();
-                helper_qnodes_before = helper_qnodes();
+                helper_nodes_before = pool->nodes();
+                helper_qnodes_before = pool->qnodes();
             }
-            // The node count starts again, so the deadline check's stretch does too.
-            last_check = iteration_start;
+            time.iteration_started(iteration_start);
             w.seldepth = 0;
             w.root_line = 0;
             Score s = w.search_root(b, d, line, guess);
@@ -217,18 +161,9 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             if (line.count > 0) s = search_lines(b, d, line, s);
             if (line.count > 0 || pv.count == 0) pv = line;
             completed = d;
-            nodes_at_depth[d] = w.nodes + w.qnodes;
-            time_at_depth[d] = uint64_t(now_ms() - iteration_start);
-
-            Score a = std::abs(s);
-            // A front end speaking UCI is shown every iteration as the analysis grows.
-            if (output_mode() == OUTPUT_UCI || !(mate_seen && a <= best_mate)) {
-                if (a > MATE_THRESHOLD) {
-                    best_mate = std::max(best_mate, a);
-                    mate_seen = true;
-                }
-                post_thinking(b, d, s, pv);
-            }
+            stats.nodes_at_depth[d] = w.nodes + w.qnodes;
+            stats.time_at_depth[d] = uint64_t(now_ms() - iteration_start);
+            report_iteration(b, d, s, pv);
             guess = s;
             score = s;
             if (limits.mate > 0 && s > MATE_THRESHOLD && (MATE - s + 1) / 2 <= limits.mate) break;
@@ -238,23 +173,14 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     }
 
     if (helped) {
-        finish_helpers();
+        pool->finish();
         // The main thread's move stands unless a helper completed a deeper iteration and
         // found a better score there: that one saw further and saw something better.
-        const Search_Worker* pick = nullptr;
-        for (const auto& h : helpers) {
-            const Search_Worker& hw = h->worker;
-            if (hw.completed_pv.count == 0 || hw.completed_depth <= completed) continue;
-            if (pv.count > 0 && hw.completed_score <= score) continue;
-            if (!pick || hw.completed_depth > pick->completed_depth ||
-                (hw.completed_depth == pick->completed_depth && hw.completed_score > pick->completed_score))
-                pick = &hw;
-        }
-        if (pick) {
+        if (const Search_Worker* pick = pool->outranking(completed, pv.count > 0, score)) {
             pv = pick->completed_pv;
             score = pick->completed_score;
         }
-        helper_nodes_searched = helper_nodes() + helper_qnodes();
+        stats.helper_nodes = pool->nodes() + pool->qnodes();
     }
 
     if (pv.count == 0) {
@@ -277,8 +203,10 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         }
     }
 
-    post_statistics();
-    assert(pv.count > 0 || !has_legal_move(b));
+    w.gather_statistics(stats);
+    stats.main_nodes = nodes_before_iteration + w.nodes + w.qnodes;
+    listener().search_finished(stats);
+    assert(pv.count > 0 || b.count_legal_moves() == 0);
     // The interruption skips the pops of the frames it unwinds.
     w.path_length = 0;
     return score;
@@ -290,7 +218,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
 // until all are found, so that an interruption leaves those of the last whole iteration.
 // Answers the best line's score and leaves its variation in `first`.
 Score Search_Engine::search_lines(const Board& b, int depth, Move_Vector& first, Score score) {
-    Search_Worker& w = main_worker;
+    Search_Worker& w = *main_worker;
     const size_t wanted = size_t(std::max(limits.lines, 1));
     if (iteration_lines.size() < wanted) iteration_lines.resize(wanted);
     if (root_lines.size() < wanted) root_lines.resize(wanted);
@@ -356,8 +284,8 @@ Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Sco
         // draw and no move; that is no bound on the root's score.
         const bool high = s >= guess + 10, low = s <= guess - 10;
         if ((high || low) && is_main && engine.rt_count(b) == 0 && engine.shows_progress_now()) {
-            engine.post_root_line(b, depth, 0, s, high ? TT_LOWER : TT_UPPER,
-                                  high && pv.count > 0 ? pv : engine.main_line());
+            engine.report_line(depth, 0, s, high ? Bound::LOWER : Bound::UPPER,
+                               high && pv.count > 0 ? pv : engine.main_line());
         }
         root_moves_started = 0;
     }
@@ -407,23 +335,11 @@ Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Sco
 
 void Search_Worker::root_move_started(const Move& m) {
     root_moves_started++;
-    if (is_main && engine.shows_progress_now())
-        engine.post_root_move(engine.root_board, root_depth, m, root_moves_started);
+    if (is_main && engine.shows_progress_now()) engine.report_root_move(root_depth, m, root_moves_started);
 }
 
 void Search_Worker::root_best_changed(Score score, const Move_Vector& pv) {
-    if (is_main && engine.shows_progress_now())
-        engine.post_root_line(engine.root_board, root_depth, root_line, score, TT_EXACT, pv);
-}
-
-int Search_Worker::extension(const Board& b, const Move& m, int ply) {
-    int e = 0;
-    if (b.in_check(b.to_move)) e++;
-    if (ply > 0 && current_line[ply - 1].is_capture() && m.to == current_line[ply - 1].to) e++;
-    int rank = m.to / 8;
-    if (m.get_kind() == PAWN && (rank == 1 || rank == 6)) e++;
-    ext += e;
-    return e;
+    if (is_main && engine.shows_progress_now()) engine.report_line(root_depth, root_line, score, Bound::EXACT, pv);
 }
 
 void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
@@ -432,9 +348,124 @@ void Search_Engine::extend_pv(const Board& b, Move_Vector& pv, int length) {
         if (!copy.apply(pv[i])) return;
     while (pv.count < length) {
         // Checked against the position's own moves: the table is written by every thread.
-        const Move m = find_legal_move(copy, main_worker.tt_best_move(copy));
+        const Move m = find_legal_move(copy, main_worker->tt_best_move(copy));
         if (m == NULL_MOVE) return;
         copy.apply(m);
         pv.push(m);
     }
 }
+
+// --- Reports ----------------------------------------------------------------------------------
+
+Search_Listener& Search_Engine::listener() { return session_link ? session_link->listener() : console_output; }
+
+const Move_Vector& Search_Engine::main_line() const {
+    static const Move_Vector none;
+    return root_line_count > 0 ? root_lines[0].pv : none;
+}
+
+uint64_t Search_Engine::nodes_so_far() const {
+    return nodes_before_iteration + main_worker->nodes + main_worker->qnodes + pool->nodes() + pool->qnodes();
+}
+
+Search_Progress Search_Engine::progress(int depth) const {
+    Search_Progress p;
+    p.depth = depth;
+    // The table's entries stand for searches of their depth, so a line cut short by one still
+    // looked as deep as the iteration.
+    p.seldepth = std::max(main_worker->seldepth, depth);
+    // Every thread's nodes count: the helpers search the same root.
+    p.nodes = nodes_so_far();
+    p.elapsed_ms = now_ms() - time.search_start();
+    p.hashfull = table.hashfull();
+    return p;
+}
+
+bool Search_Engine::shows_progress_now() {
+    const int64_t after = listener().progress_after_ms();
+    return after >= 0 && now_ms() - time.search_start() >= after;
+}
+
+void Search_Engine::report_iteration(const Board& b, int depth, Score score, const Move_Vector& pv) {
+    Iteration_Report r;
+    r.score = score;
+    r.pv = &pv;
+    r.lines = root_lines.data();
+    r.line_count = root_line_count;
+    // The iteration's nodes are those of every thread while it ran.
+    r.iteration_ms = now_ms() - iteration_start;
+    r.nodes = main_worker->nodes;
+    r.qnodes = main_worker->qnodes;
+    if (pool->size() > 0) {
+        r.nodes += pool->nodes() - helper_nodes_before;
+        r.qnodes += pool->qnodes() - helper_qnodes_before;
+    }
+    r.progress = progress(depth);
+    listener().iteration(b, r);
+}
+
+void Search_Engine::report_line(int depth, int line, Score score, Bound bound, const Move_Vector& pv) {
+    Line_Report r;
+    r.progress = progress(depth);
+    r.line = line;
+    r.score = score;
+    r.bound = bound;
+    r.pv = pv;
+    listener().root_line(root_board, r);
+}
+
+void Search_Engine::report_root_move(int depth, const Move& m, int number) {
+    listener().root_move(root_board, depth, m, number);
+}
+
+// --- Interruption, table, threads -------------------------------------------------------------
+
+void Search_Engine::interrupt() {
+    interrupted = true;
+    throw 1;
+}
+
+void Search_Engine::check_deadline() {
+    if (time.must_stop()) interrupt();
+}
+
+void Search_Engine::budget_check_point() {
+    if (limits.nodes == 0) return;
+    Search_Worker& w = *main_worker;
+    const uint64_t used = nodes_so_far();
+    const uint64_t left = limits.nodes > used ? limits.nodes - used : 0;
+    // The helpers spend the budget too, each at about the main thread's pace (or faster: it
+    // alone reads the input), so the main thread looks again when half its share is spent.
+    // The helpers show their counts every so many nodes; looking more often learns nothing.
+    uint64_t step = left;
+    if (pool->size() > 0) step = std::max(left / (2 * uint64_t(threads())), HELPER_CHECK_INTERVAL);
+    w.next_check = std::min(w.next_check, w.nodes + w.qnodes + step);
+}
+
+void Search_Engine::check_interrupt() {
+    if (limits.nodes > 0) {
+        if (nodes_so_far() >= limits.nodes) interrupt();
+        budget_check_point();
+    }
+    if (session_link)
+        session_link->check_interrupt(*this);
+    else
+        check_deadline();
+}
+
+bool Search_Engine::set_hash(int megabytes) {
+    const uint64_t slots = tt_slots_for_megabytes(uint64_t(megabytes));
+    return slots == table.size() || tt_resize(slots);
+}
+
+bool Search_Engine::tt_resize(uint64_t slots) {
+    if (!table.resize(slots)) return false;
+    // the workers search the new slots from now on
+    main_worker->bind_table(table.slots(), table.size());
+    pool->bind_table(table.slots(), table.size());
+    return true;
+}
+
+void Search_Engine::set_threads(int n) { pool->resize(std::clamp(n, 1, MAX_THREADS) - 1); }
+
+int Search_Engine::threads() const { return 1 + pool->size(); }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "eval/eval.h"
-#include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Thinking output: the header of a search, one line per reported iteration, and the block
-// of statistics at its end.
+// The thinking output of the console and xboard: the header of a search, one line per reported
+// iteration, and the block of statistics at its end.
 #include <algorithm>
 #include <cstdlib>
 #include <iomanip>
@@ -25,7 +25,7 @@ void write_histogram(std::ostream& os, const char* title, const uint64_t (&hist)
 }  // namespace
 
 void write_thinking(std::ostream& os, const Board& b, int depth, Score score, double seconds, uint64_t nodes,
-                    uint64_t qnodes, const Move_Vector& pv, Output_Mode mode) {
+                    uint64_t qnodes, const Move_Vector& pv, bool xboard) {
     os << std::right << std::fixed;
     os << std::setw(3) << depth;
     if (std::abs(score) <= MATE_THRESHOLD) {
@@ -34,7 +34,7 @@ void write_thinking(std::ostream& os, const Board& b, int depth, Score score, do
         os << std::setw(2) << (score > 0 ? "+" : "-") << std::setw(4) << "Mate" << std::setw(2)
            << MATE - std::abs(score);
     }
-    if (mode == OUTPUT_XBOARD) {
+    if (xboard) {
         os << std::setprecision(0) << std::setw(8) << seconds * 100;
         os << std::setw(10) << nodes + qnodes;
     } else {
@@ -50,132 +50,53 @@ void write_thinking(std::ostream& os, const Board& b, int depth, Score score, do
     os << std::endl;
 }
 
-void write_uci_info(std::ostream& os, const Board& b, const Uci_Info& info, const Move_Vector& pv) {
-    os << "info depth " << info.depth << " seldepth " << info.seldepth << " multipv " << info.multipv << " score ";
-    if (std::abs(info.score) <= MATE_THRESHOLD) {
-        os << "cp " << info.score;
-    } else {
-        // Plies to the mate, counted as the mating side's moves.
-        int moves = (MATE - std::abs(info.score) + 1) / 2;
-        os << "mate " << (info.score > 0 ? moves : -moves);
-    }
-    if (info.bound == TT_LOWER) os << " lowerbound";
-    if (info.bound == TT_UPPER) os << " upperbound";
-    const int64_t elapsed_ms = std::max<int64_t>(info.elapsed_ms, 0);
-    os << " nodes " << info.nodes;
-    if (elapsed_ms > 0) os << " nps " << uint64_t(double(info.nodes) * 1000.0 / double(elapsed_ms));
-    os << " hashfull " << info.hashfull << " time " << elapsed_ms;
-    // A root that failed low before any iteration completed has no variation to show yet.
-    Board work = b;
-    for (int i = 0; i < pv.count; i++) {
-        const Move m = find_legal_move(work, pv[i]);
-        if (m == NULL_MOVE) break;
-        os << (i == 0 ? " pv " : " ") << work.to_calg(m);
-        work.apply(m);
-    }
-    os << std::endl;
-}
-
-void write_uci_currmove(std::ostream& os, const Board& b, int depth, const Move& m, int number) {
-    os << "info depth " << depth << " currmove " << b.to_calg(m) << " currmovenumber " << number << std::endl;
-}
-
-void Search_Engine::post_header(const Board& b) {
-    if (output_mode() == OUTPUT_UCI) return;
-    std::cout << b.to_fen() << std::endl;
-    if (output_mode() == OUTPUT_XBOARD)
+void Thinking_Output::search_started(const Board& root) {
+    mate_seen = false;
+    best_mate = 0;
+    std::cout << root.to_fen() << std::endl;
+    if (xboard)
         std::cout << "Ply    Eval    Time     Nodes   Principal Variation" << std::endl;
     else
         std::cout << "Ply    Eval    Time     Nodes    QNodes   Principal Variation" << std::endl;
 }
 
-void Search_Engine::post_thinking(const Board& b, int depth, Score score, const Move_Vector& pv) {
-    if (output_mode() == OUTPUT_UCI) {
-        // The lines of one iteration share its clock reading and counts.
-        Uci_Info info = uci_info(depth);
-        for (int k = 0; k < root_line_count; k++) {
-            info.multipv = k + 1;
-            info.score = root_lines[size_t(k)].score;
-            write_uci_info(std::cout, b, info, root_lines[size_t(k)].pv);
-        }
-        return;
+void Thinking_Output::ponder_hit(int64_t pondered_ms) { std::cout << "ponder hit: " << pondered_ms << std::endl; }
+
+void Thinking_Output::iteration(const Board& root, const Iteration_Report& r) {
+    // Once a mate is seen, only an iteration that finds a shorter one has news.
+    const Score a = std::abs(r.score);
+    if (mate_seen && a <= best_mate) return;
+    if (a > MATE_THRESHOLD) {
+        best_mate = std::max(best_mate, a);
+        mate_seen = true;
     }
-    // The iteration's nodes are those of every thread while it ran.
-    double seconds = double(now_ms() - iteration_start) * 0.001;
-    uint64_t nodes = main_worker.nodes, qnodes = main_worker.qnodes;
-    if (!helpers.empty()) {
-        nodes += helper_nodes() - helper_nodes_before;
-        qnodes += helper_qnodes() - helper_qnodes_before;
-    }
-    write_thinking(std::cout, b, depth, score, seconds, nodes, qnodes, pv, output_mode());
+    write_thinking(std::cout, root, r.progress.depth, r.score, double(r.iteration_ms) * 0.001, r.nodes, r.qnodes, *r.pv,
+                   xboard);
 }
 
-void Search_Engine::post_root_line(const Board& b, int depth, int line, Score score, TT_Type bound,
-                                   const Move_Vector& pv) {
-    if (output_mode() != OUTPUT_UCI) return;
-    Uci_Info info = uci_info(depth);
-    info.multipv = line + 1;
-    info.score = score;
-    info.bound = bound;
-    write_uci_info(std::cout, b, info, pv);
-}
+void Thinking_Output::search_finished(const Search_Statistics& s) { write_statistics(std::cout, s); }
 
-Uci_Info Search_Engine::uci_info(int depth) const {
-    const Search_Worker& w = main_worker;
-    Uci_Info info;
-    info.depth = depth;
-    // The table's entries stand for searches of their depth, so a line cut short by one still
-    // looked as deep as the iteration.
-    info.seldepth = std::max(w.seldepth, depth);
-    // Every thread's nodes count: the helpers search the same root.
-    info.nodes = nodes_before_iteration + w.nodes + w.qnodes + helper_nodes() + helper_qnodes();
-    info.elapsed_ms = now_ms() - search_start;
-    info.hashfull = hashfull();
-    return info;
-}
-
-void Search_Engine::post_root_move(const Board& b, int depth, const Move& m, int number) {
-    if (output_mode() == OUTPUT_UCI) write_uci_currmove(std::cout, b, depth, m, number);
-}
-
-bool Search_Engine::shows_progress_now() const {
-    return output_mode() == OUTPUT_UCI && shows_progress(now_ms() - search_start, progress_after_ms);
-}
-
-int Search_Engine::hashfull() const {
-    const uint64_t sample = std::min<uint64_t>(1000, tt_size);
-    uint64_t used = 0;
-    for (uint64_t i = 0; i < sample; i++) used += tt_load(tt[i]).type != TT_EMPTY;
-    return int(used * 1000 / sample);
-}
-
-void Search_Engine::post_statistics() {
-    if (output_mode() != OUTPUT_UCI) write_statistics(std::cout);
-}
-
-void Search_Engine::write_statistics(std::ostream& os) const {
-    const Search_Worker& w = main_worker;
+void write_statistics(std::ostream& os, const Search_Statistics& s) {
     os << std::endl;
-    write_histogram(os, "pv hist: ", w.pv_hist);
-    write_histogram(os, "qpv hist: ", w.qpv_hist);
+    write_histogram(os, "pv hist: ", s.pv_hist);
+    write_histogram(os, "qpv hist: ", s.qpv_hist);
 
-    const Pawn_Cache& ph = w.pawns;
     os << std::fixed << std::setprecision(2);
-    os << "tt hit rate " << percent(double(w.tt_hits), double(w.tt_hits) + double(w.tt_misses)) << "%, "
-       << "coll rate " << percent(double(w.tt_collisions), double(w.tt_writes)) << "%, "
-       << "ph hit " << percent(double(ph.hits), double(ph.hits) + double(ph.misses)) << "%, "
-       << "ph coll " << percent(double(ph.collisions), double(ph.stores)) << "%, "
-       << "asp: " << w.asp << std::endl;
-    os << "null: " << w.null << ", ext: " << w.ext << " rzr: " << w.rzr << ", fut: " << w.fut << ", xft: " << w.xft
-       << ", lmr: " << w.lmr << std::endl;
+    os << "tt hit rate " << percent(double(s.tt_hits), double(s.tt_hits) + double(s.tt_misses)) << "%, "
+       << "coll rate " << percent(double(s.tt_collisions), double(s.tt_writes)) << "%, "
+       << "ph hit " << percent(double(s.ph_hits), double(s.ph_hits) + double(s.ph_misses)) << "%, "
+       << "ph coll " << percent(double(s.ph_collisions), double(s.ph_stores)) << "%, "
+       << "asp: " << s.asp << std::endl;
+    os << "null: " << s.null << ", ext: " << s.ext << " rzr: " << s.rzr << ", fut: " << s.fut << ", xft: " << s.xft
+       << ", lmr: " << s.lmr << std::endl;
 
     // The speed is that of all threads together.
-    double node_sum = double(helper_nodes_searched), time_sum = 0;
+    double node_sum = double(s.helper_nodes), time_sum = 0;
     for (int d = 0; d < 257; d++) {
-        node_sum += double(nodes_at_depth[d]);
-        time_sum += double(time_at_depth[d]);
+        node_sum += double(s.nodes_at_depth[d]);
+        time_sum += double(s.time_at_depth[d]);
     }
-    os << "dlt: " << w.dlt;
+    os << "dlt: " << s.dlt;
     if (time_sum != 0)
         os << ", " << node_sum / time_sum << " knps.";
     else

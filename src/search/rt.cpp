@@ -2,7 +2,7 @@
 // a worker's search path together.
 #include <cassert>
 
-#include "search/search.h"
+#include "search/worker.h"
 
 void Search_Engine::rt_push(const Board& b) {
     // A long game may pass a thousand distinct positions; the map simply grows then.

@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "eval/eval.h"
-#include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -189,12 +189,8 @@ Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv,
         if (at_root) root_move_started(m);
 
         const bool gives_check = child.in_check(child.to_move);
-        int e = in_check ? 1 : 0;
-        if (ply > 0 && previous.is_capture() && m.to == previous.to) e++;
-
-        const int to_rank = m.to / 8;
-        const bool pawn_push = m.get_kind() == PAWN && (to_rank == 1 || to_rank == 6);
-        if (pawn_push) e++;
+        const bool pawn_push = pawn_to_seventh(m);
+        const int e = extension_of(m, in_check, previous, pawn_push);
         ext += e;
 
         if (!pawn_push && e == 0 && !in_check && !gives_check && !raised && m.get_promote() == NULL_KIND &&

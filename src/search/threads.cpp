@@ -6,7 +6,7 @@
 #include <cassert>
 
 #include "eval/eval.h"
-#include "search/search.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -19,69 +19,88 @@ bool skips_depth(int index, int depth) { return index % 2 == 1 && depth > 1 && (
 
 Search_Helper::Search_Helper(Search_Engine& engine, int i) : worker(engine, HELPER_PAWN_SLOTS), index(i) {}
 
-void Search_Engine::set_threads(int n) {
-    n = std::clamp(n, 1, MAX_THREADS);
-    if (n == threads()) return;
+void Thread_Pool::resize(int count) {
+    if (count == size()) return;
     // The threads are all parked: no search runs while a setting changes.
     {
-        std::lock_guard<std::mutex> lock(pool_mutex);
-        pool_quit = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        quit = true;
     }
-    pool_wake.notify_all();
+    wake.notify_all();
     for (auto& h : helpers) h->thread.join();
     helpers.clear();
-    pool_quit = false;
-    for (int i = 1; i < n; i++) {
-        helpers.push_back(std::make_unique<Search_Helper>(*this, i));
+    quit = false;
+    for (int i = 1; i <= count; i++) {
+        helpers.push_back(std::make_unique<Search_Helper>(engine, i));
         Search_Helper& h = *helpers.back();
-        h.worker.bind_table(tt, tt_size);
-        h.thread = std::thread([this, &h] { helper_loop(h); });
+        h.thread = std::thread([this, &h] { loop(h); });
     }
 }
 
-uint64_t Search_Engine::helper_nodes() const {
+void Thread_Pool::bind_table(TT_Slot* slots, uint64_t size) {
+    for (auto& h : helpers) h->worker.bind_table(slots, size);
+}
+
+void Thread_Pool::reset() {
+    for (auto& h : helpers) h->worker.reset();
+}
+
+uint64_t Thread_Pool::nodes() const {
     uint64_t n = 0;
     for (const auto& h : helpers) n += h->worker.published_nodes.load(std::memory_order_relaxed);
     return n;
 }
 
-uint64_t Search_Engine::helper_qnodes() const {
+uint64_t Thread_Pool::qnodes() const {
     uint64_t n = 0;
     for (const auto& h : helpers) n += h->worker.published_qnodes.load(std::memory_order_relaxed);
     return n;
 }
 
-void Search_Engine::start_helpers(const Board& b, int depth, bool clear_tables) {
+void Thread_Pool::start(const Board& b, int depth, bool clear_tables) {
     {
-        std::lock_guard<std::mutex> lock(pool_mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         job_board = b;
         job_depth = depth;
         job_clear = clear_tables;
-        stop.store(false);
+        engine.stop.store(false);
         // The counts start from nothing before the main thread first reads them, not when a
         // helper gets round to its search.
         for (auto& h : helpers) {
             h->worker.published_nodes.store(0, std::memory_order_relaxed);
             h->worker.published_qnodes.store(0, std::memory_order_relaxed);
         }
-        helpers_busy = int(helpers.size());
+        busy = int(helpers.size());
         generation++;
     }
-    pool_wake.notify_all();
+    wake.notify_all();
 }
 
-void Search_Engine::finish_helpers() {
-    stop.store(true);
-    std::unique_lock<std::mutex> lock(pool_mutex);
-    pool_idle.wait(lock, [this] { return helpers_busy == 0; });
+void Thread_Pool::finish() {
+    engine.stop.store(true);
+    std::unique_lock<std::mutex> lock(mutex);
+    idle.wait(lock, [this] { return busy == 0; });
 }
 
-void Search_Engine::helper_loop(Search_Helper& h) {
+const Search_Worker* Thread_Pool::outranking(int completed_depth, bool has_move, Score score) const {
+    const Search_Worker* pick = nullptr;
+    for (const auto& h : helpers) {
+        const Search_Worker& hw = h->worker;
+        if (hw.completed_pv.count == 0 || hw.completed_depth <= completed_depth) continue;
+        if (has_move && hw.completed_score <= score) continue;
+        if (!pick || hw.completed_depth > pick->completed_depth ||
+            (hw.completed_depth == pick->completed_depth && hw.completed_score > pick->completed_score))
+            pick = &hw;
+    }
+    return pick;
+}
+
+void Thread_Pool::loop(Search_Helper& h) {
     uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(pool_mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        pool_wake.wait(lock, [&] { return pool_quit || generation != seen; });
-        if (pool_quit) return;
+        wake.wait(lock, [&] { return quit || generation != seen; });
+        if (quit) return;
         seen = generation;
         const Board b = job_board;
         const int depth = job_depth;
@@ -89,7 +108,7 @@ void Search_Engine::helper_loop(Search_Helper& h) {
         lock.unlock();
         h.worker.helper_search(b, depth, h.index, clear);
         lock.lock();
-        if (--helpers_busy == 0) pool_idle.notify_all();
+        if (--busy == 0) idle.notify_all();
     }
 }
 

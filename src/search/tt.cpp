@@ -1,5 +1,6 @@
 // The transposition table: one entry per slot, always replaced except by a result without a
 // move, mate scores kept relative to the node.
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdlib>
@@ -7,7 +8,7 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "search/search.h"
+#include "search/worker.h"
 
 Score tt_score_to_table(Score s, int ply) {
     if (s > MATE_THRESHOLD) return s + ply;
@@ -101,22 +102,34 @@ void Search_Worker::tt_store_root(const Board& b, int depth, const Move& m, Scor
     tt_save(slot, {b.hash, m, score, int8_t(depth), TT_EXACT});
 }
 
-bool Search_Engine::tt_resize(uint64_t slots) {
-    assert(slots > 0 && (slots & (slots - 1)) == 0);
+Transposition_Table::Transposition_Table() : slot_array(new TT_Slot[DEFAULT_TT_SLOTS]), slot_count(DEFAULT_TT_SLOTS) {
     // Zeroed only after the advice, so that its first touch already gets large pages.
+    advise_large_pages(slot_array, slot_count * sizeof(TT_Slot));
+    clear();
+}
+
+Transposition_Table::~Transposition_Table() { delete[] slot_array; }
+
+bool Transposition_Table::resize(uint64_t slots) {
+    assert(slots > 0 && (slots & (slots - 1)) == 0);
     TT_Slot* fresh = new (std::nothrow) TT_Slot[slots];
     if (!fresh) return false;
     advise_large_pages(fresh, slots * sizeof(TT_Slot));
     std::memset(static_cast<void*>(fresh), 0, slots * sizeof(TT_Slot));
-    delete[] tt;
-    tt = fresh;
-    tt_size = slots;
-    main_worker.bind_table(tt, tt_size);  // the workers search the new slots from now on
-    for (auto& h : helpers) h->worker.bind_table(tt, tt_size);
+    delete[] slot_array;
+    slot_array = fresh;
+    slot_count = slots;
     return true;
 }
 
-void Search_Engine::tt_clear() { std::memset(static_cast<void*>(tt), 0, tt_size * sizeof(TT_Slot)); }
+void Transposition_Table::clear() { std::memset(static_cast<void*>(slot_array), 0, slot_count * sizeof(TT_Slot)); }
+
+int Transposition_Table::hashfull() const {
+    const uint64_t sample = std::min<uint64_t>(1000, slot_count);
+    uint64_t used = 0;
+    for (uint64_t i = 0; i < sample; i++) used += tt_load(slot_array[i]).type != TT_EMPTY;
+    return int(used * 1000 / sample);
+}
 
 uint64_t tt_slots_for_megabytes(uint64_t mb) {
     uint64_t slots = 1;

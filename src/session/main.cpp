@@ -25,16 +25,16 @@ const char* const HELP_TEXT =
     "Options:\n"
     "  -h, --help          print this summary and exit\n"
     "      --version       print the version and exit\n"
-    "      --threads N     search with N threads (1 to 1024, default 1), in both\n"
+    "      --threads N     search with N threads (%d to %d, default %d), in both\n"
     "                      dialects; UCI's Threads option changes it later\n"
-    "      --hash MB       megabytes for the transposition table (1 to 2048,\n"
-    "                      default 24), shared by all threads; UCI's Hash option\n"
+    "      --hash MB       megabytes for the transposition table (%d to %d,\n"
+    "                      default %d), shared by all threads; UCI's Hash option\n"
     "                      changes it later\n"
     "      --book FILE     play the opening from a Polyglot opening book (.bin)\n"
     "      --book-plies N  play book moves only in the first N plies (default 30)\n"
     "      --book-seed N   seed the choice among book moves and the choices of a\n"
     "                      strength level, for repeatable games\n"
-    "      --elo N         play weaker, at about N Elo (1000 to 1950; 1950 is full\n"
+    "      --elo N         play weaker, at about N Elo (%d to %d; %d is full\n"
     "                      strength) in the console and under xboard\n"
     "  An option's value may also follow an equals sign, as in --book=FILE.\n"
     "\n"
@@ -85,6 +85,14 @@ struct Arguments {
     Strength_Level strength;  // --elo
 };
 
+// The flags that set what a UCI option sets, and the words of their refusal around the range.
+struct Flag {
+    const char* option;
+    const char* before;
+    const char* after;
+};
+const Flag flags[] = {{"Threads", "", ""}, {"Hash", "", " megabytes"}, {"UCI_Elo", "an Elo from ", ""}};
+
 // Whether argv[i] is an option with a value (the book and search options, --elo); if so it is read into
 // `args`, and i moves past a value given as the next argument. A missing or malformed value
 // is a usage error, reported here, which clears `args.valid`.
@@ -117,29 +125,26 @@ bool read_value_option(int argc, char** argv, int& i, Arguments& args) {
         std::fprintf(stderr, "garnock: option '%s' needs a whole number, not '%s'; %s\n", name.c_str(), value.c_str(),
                      USAGE);
         args.valid = false;
-    } else if (name == "--threads" && (n < 1 || n > unsigned(MAX_THREADS))) {
-        std::fprintf(stderr, "garnock: option '--threads' takes 1 to %d, not '%s'; %s\n", MAX_THREADS, value.c_str(),
-                     USAGE);
-        args.valid = false;
-    } else if (name == "--threads") {
-        args.search.threads = int(n);
-    } else if (name == "--hash" && (n < 1 || n > unsigned(MAX_HASH_MB))) {
-        std::fprintf(stderr, "garnock: option '--hash' takes 1 to %d megabytes, not '%s'; %s\n", MAX_HASH_MB,
-                     value.c_str(), USAGE);
-        args.valid = false;
-    } else if (name == "--hash") {
-        args.search.hash_mb = int(n);
     } else if (name == "--book-plies") {
         book.plies = n > 10000 ? 10000 : int(n);
     } else if (name == "--book-seed") {
         book.seeded = true;
         book.seed = n;
-    } else if (n < MIN_STRENGTH_ELO || n > MAX_STRENGTH_ELO) {
-        std::fprintf(stderr, "garnock: option '--elo' takes an Elo from %d to %d, not '%s'; %s\n", MIN_STRENGTH_ELO,
-                     MAX_STRENGTH_ELO, value.c_str(), USAGE);
-        args.valid = false;
     } else {
-        args.strength = Strength_Level::of_elo(int(n));
+        // The search's settings take the ranges of the UCI options that set the same.
+        const Flag& flag = name == "--threads" ? flags[0] : name == "--hash" ? flags[1] : flags[2];
+        const Spin_Declaration range = uci_spin(flag.option);
+        if (n < unsigned(range.min) || n > unsigned(range.max)) {
+            std::fprintf(stderr, "garnock: option '%s' takes %s%d to %d%s, not '%s'; %s\n", name.c_str(), flag.before,
+                         range.min, range.max, flag.after, value.c_str(), USAGE);
+            args.valid = false;
+        } else if (name == "--threads") {
+            args.search.threads = int(n);
+        } else if (name == "--hash") {
+            args.search.hash_mb = int(n);
+        } else {
+            args.strength = Strength_Level::of_elo(int(n));
+        }
     }
     return true;
 }
@@ -170,12 +175,15 @@ Arguments read_arguments(int argc, char** argv) {
 // A table that does not fit costs one line on standard error; the engine keeps its own.
 void set_up_search(const Search_Options& options) {
     Search_Engine& e = *Session::engine;
-    if (options.hash_mb > 0) {
-        const uint64_t slots = tt_slots_for_megabytes(uint64_t(options.hash_mb));
-        if (slots != e.tt_size && !e.tt_resize(slots))
-            std::fprintf(stderr, "garnock: not enough memory for a table of %d MB\n", options.hash_mb);
-    }
+    if (options.hash_mb > 0 && !e.set_hash(options.hash_mb))
+        std::fprintf(stderr, "garnock: not enough memory for a table of %d MB\n", options.hash_mb);
     e.set_threads(options.threads);
+}
+
+void print_help() {
+    const Spin_Declaration threads = uci_spin("Threads"), hash = uci_spin("Hash"), elo = uci_spin("UCI_Elo");
+    std::printf(HELP_TEXT, USAGE, threads.min, threads.max, threads.default_value, hash.min, hash.max,
+                hash.default_value, elo.min, elo.max, elo.max);
 }
 
 void initialize() {
@@ -192,7 +200,7 @@ int main(int argc, char** argv) {
     const Arguments args = read_arguments(argc, argv);
     if (!args.valid) return 2;
     if (args.help) {
-        std::printf(HELP_TEXT, USAGE);
+        print_help();
         return 0;
     }
     if (args.version) {

@@ -59,17 +59,19 @@ const char* const LICENCE = "This is free software; it comes with ABSOLUTELY NO 
 
 void interrupt_check(Search_Engine& e) {
     e.check_deadline();
-    if (poll_input && Session::line_waiting()) {
-        e.interrupted = true;
-        throw 1;
-    }
+    if (poll_input && Session::line_waiting()) e.interrupt();
 }
 
 // What the search asks of the session while it runs.
 struct Session_Side final : Session_Link {
     bool ponder() const override { return Session::ponder; }
-    Output_Mode output_mode() const override { return Session::output_mode; }
+    // The thinking output takes the form the session is in when the search reports.
+    Search_Listener& listener() override {
+        thinking.xboard = Session::output_mode == OUTPUT_XBOARD;
+        return thinking;
+    }
     void check_interrupt(Search_Engine& e) override { interrupt_check(e); }
+    Thinking_Output thinking;
 };
 
 Session_Side session_side;
@@ -124,7 +126,7 @@ void Session::init() {
     pv.clear();
     running = false;
     if (!engine) engine = new Search_Engine();
-    engine->link = &session_side;
+    engine->set_link(&session_side);
     in = stdin;
     out = stdout;
     is_tty = stdin_is_terminal();
@@ -181,11 +183,11 @@ void Session::work() {
     // A UCI front end starts every search itself.
     if (uci_mode() || !running || game_status(board) != GAME_IN_PROGRESS) return;
     if (board.to_move == engine_color) {
-        Time_Control clock = engine->tc;
+        const Time_Control clock = engine->time_control();
         Move m = engine_move();
         if (takeback_waiting()) {
             // Nobody sees this move, so nobody charges its time either.
-            engine->tc = clock;
+            engine->set_time_control(clock);
             pv.clear();
             return;
         }
@@ -240,14 +242,7 @@ Move Session::engine_move() {
         pv.push(from_book);
     else
         engine->compute_pv(board, 256, pv, strength, choices);
-    int64_t elapsed = now_ms() - t0;
-
-    Time_Control& tc = engine->tc;
-    tc.time_remaining = int32(std::max<int64_t>(0, int64_t(tc.time_remaining) - elapsed));
-    if (tc.moves_remaining > 0)
-        tc.moves_remaining--;
-    else
-        tc.moves_remaining = tc.moves_ptc;
+    engine->charge_move(now_ms() - t0);
 
     Move m = choose_move(board, pv);
     if (pv.count == 0 || pv[0] != m) {

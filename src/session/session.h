@@ -9,9 +9,14 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "search/search.h"
+#include "uci/uci.h"
 
 inline constexpr const char* PROGRAM_TITLE = "Garnock the Chess Engine!";
 inline constexpr const char* PROGRAM_VERSION = "508_RV";
+
+// The form of the thinking output: the xboard form has one node column and the time in
+// centiseconds.
+enum Output_Mode { OUTPUT_CONSOLE = 0, OUTPUT_XBOARD = 2 };
 
 // One value per row of the command table, numbered by the row. Scoped, because several of
 // the command words (BLACK, WHITE, ICS) are also colours or time modes.
@@ -131,14 +136,3 @@ class Session {
 
 // Whether a running search also stops for pending input (the EPD runner turns it off).
 extern bool poll_input;
-
-// The UCI dialect (uci.cpp). The UCI command enters it for the rest of the process: from then
-// on every line goes to uci_execute instead of the command table.
-bool uci_mode();
-// The handshake ("id", "option" lines, "uciok") and the switch of the session to UCI.
-void enter_uci();
-// One UCI command line; false for quit.
-bool uci_execute(const char* line);
-// Back to the console dialect with the options at their defaults, for fixtures that run many
-// sessions in one process.
-void leave_uci();

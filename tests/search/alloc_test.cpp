@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "helpers.h"
+#include "common/search_fixture.h"
 
 namespace {
 unsigned long allocations = 0;
@@ -42,7 +42,7 @@ TEST(Allocation, SearchDoesNotAllocatePerNode) {
     unsigned long used = allocations - before;
     testing::internal::GetCapturedStdout();
     uint64_t searched = 0;
-    for (uint64_t n : engine->nodes_at_depth) searched += n;
+    for (uint64_t n : stats_of(*engine).nodes_at_depth) searched += n;
     EXPECT_GT(searched, 50000u);
     EXPECT_LT(used, 2000u) << "allocations for " << searched << " nodes";
 }

@@ -3,7 +3,7 @@
 // positions (random games, plus crowded and x-ray-rich ones).
 #include <random>
 
-#include "helpers.h"
+#include "common/search_fixture.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(ExchangeEvaluation, AgreesWithThePlayOutOnEveryCaptureOfManyPositions) {
     auto engine = make_engine();
     int compared = for_every_capture([&](const Board& b, const Move& m) {
         Board copy = b;
-        EXPECT_EQ(engine->main_worker.see_inner(b, m), exchange_by_definition(copy, m))
+        EXPECT_EQ(worker(*engine).see_inner(b, m), exchange_by_definition(copy, m))
             << b.to_fen() << " " << coord_text(m);
     });
     EXPECT_GT(compared, 10000);
@@ -82,7 +82,7 @@ TEST(ExchangeEvaluation, BoundsHoldTheExchangeBetweenThemAndOftenMeetIt) {
     auto engine = make_engine();
     int met = 0, below_taken = 0, floor_met = 0;
     int checked = for_every_capture([&](const Board& b, const Move& m) {
-        Score see = engine->main_worker.see_inner(b, m), bound = exchange_bound(b, m), floor = exchange_floor(b, m);
+        Score see = worker(*engine).see_inner(b, m), bound = exchange_bound(b, m), floor = exchange_floor(b, m);
         EXPECT_LE(see, bound) << b.to_fen() << " " << coord_text(m);
         EXPECT_GE(see, floor) << b.to_fen() << " " << coord_text(m);
         met += see == bound;

@@ -1,7 +1,7 @@
 #include <random>
 
+#include "common/search_fixture.h"
 #include "eval/eval.h"
-#include "helpers.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(ExchangeEvaluation, PricesCapturesByPlayingOutTheExchange) {
     for (const Row& r : rows) {
         Board b = board_from(r.fen);
         Board copy = b;
-        EXPECT_EQ(engine->main_worker.see_inner(copy, find_move(b, r.move)), r.see) << r.fen << " " << r.move;
+        EXPECT_EQ(worker(*engine).see_inner(copy, find_move(b, r.move)), r.see) << r.fen << " " << r.move;
     }
 }
 
@@ -37,7 +37,7 @@ TEST(ExchangeEvaluation, SideWithoutKingScoresTheLoss) {
     b.kings &= ~b.white;
     b.white &= ~b.kings;
     auto engine = make_engine();
-    EXPECT_EQ(engine->main_worker.see_inner(b, m), -INFINITE_SCORE);
+    EXPECT_EQ(worker(*engine).see_inner(b, m), -INFINITE_SCORE);
 }
 
 TEST(ExchangeEvaluation, FastCaptureMovesOnlyTheBitboards) {
@@ -69,28 +69,28 @@ TEST(MoveOrdering, KeysRankEverySourceOfAdvice) {
     Board b = board_from("4k3/1Pn3p1/p4n2/3n4/4P1N1/8/8/R3K2R w KQ - 0 1");
     auto engine = make_engine();
     const int ply = 2;
-    TT_Entry e = engine->tt_entry(b);
+    TT_Entry e = table_of(*engine).entry(b);
     e.key = b.hash;
     e.type = TT_LOWER;
     e.move = find_move(b, "h1g1");
-    engine->tt_write(b, e);
-    engine->main_worker.mate_killers[ply] = find_move(b, "e1d2");
-    engine->main_worker.mate_killers[ply - 2] = find_move(b, "e1e2");
-    engine->main_worker.killers[ply] = find_move(b, "a1a2");
-    engine->main_worker.killers[ply - 2] = find_move(b, "a1b1");
-    engine->main_worker.killers2[ply] = find_move(b, "h1h2");
-    engine->main_worker.killers2[ply - 2] = find_move(b, "a1a6");
-    engine->main_worker.current_line[ply - 1] = find_move(board_from("4k3/8/8/8/8/8/8/4K2R w - - 0 1"), "h1h5");
+    table_of(*engine).write(b, e);
+    worker(*engine).mate_killers[ply] = find_move(b, "e1d2");
+    worker(*engine).mate_killers[ply - 2] = find_move(b, "e1e2");
+    worker(*engine).killers[ply] = find_move(b, "a1a2");
+    worker(*engine).killers[ply - 2] = find_move(b, "a1b1");
+    worker(*engine).killers2[ply] = find_move(b, "h1h2");
+    worker(*engine).killers2[ply - 2] = find_move(b, "a1a6");
+    worker(*engine).current_line[ply - 1] = find_move(board_from("4k3/8/8/8/8/8/8/4K2R w - - 0 1"), "h1h5");
 
     Move_Vector moves;
     b.gen_all(moves);
     int generated = moves.count;
-    engine->main_worker.order_moves(b, ply, moves);
+    worker(*engine).order_moves(b, ply, moves);
     ASSERT_EQ(moves.count, generated);
     const char* expected[] = {"h1g1", "e1d2", "e1e2", "e4d5", "b7b8q", "g4f6",
                               "a1a2", "a1b1", "h1h2", "a1a6", "e1g1",  "e1c1"};
     for (int i = 0; i < 12; i++) EXPECT_EQ(coord_text(moves[i]), expected[i]) << "place " << i;
-    EXPECT_EQ(engine->main_worker.tt_hits, 1u);
+    EXPECT_EQ(worker(*engine).tt_hits, 1u);
 }
 
 TEST(MoveOrdering, CaptureOnTheSquareJustMovedToIsARecapture) {
@@ -98,15 +98,15 @@ TEST(MoveOrdering, CaptureOnTheSquareJustMovedToIsARecapture) {
     // promotion's 75000.
     Board b = board_from("4k3/1P6/8/3r4/8/8/8/3RK3 w - - 0 1");
     auto engine = make_engine();
-    engine->main_worker.current_line[0] = find_move(board_from("3rk3/8/8/8/8/8/8/4K3 b - - 0 1"), "d8d5");
+    worker(*engine).current_line[0] = find_move(board_from("3rk3/8/8/8/8/8/8/4K3 b - - 0 1"), "d8d5");
     Move_Vector moves;
     b.gen_all(moves);
-    engine->main_worker.order_moves(b, 1, moves);
+    worker(*engine).order_moves(b, 1, moves);
     EXPECT_EQ(coord_text(moves[0]), "b7b8q");
     EXPECT_EQ(coord_text(moves[1]), "d1d5");
     moves.clear();
     b.gen_all(moves);
-    engine->main_worker.order_moves(b, 0, moves);  // at the root there is no previous move
+    worker(*engine).order_moves(b, 0, moves);  // at the root there is no previous move
     EXPECT_EQ(coord_text(moves[0]), "d1d5");
 }
 
@@ -130,10 +130,10 @@ TEST(MoveOrdering, KillersTwoPliesBackCountFromPlyTwo) {
     for (const Row& r : rows) {
         auto engine = make_engine();
         Move quiet = find_move(b, "a2a3");
-        (engine->main_worker.*r.table)[r.slot] = quiet;
+        (worker(*engine).*r.table)[r.slot] = quiet;
         Move_Vector moves;
         b.gen_all(moves);
-        engine->main_worker.order_moves(b, r.ply, moves);
+        worker(*engine).order_moves(b, r.ply, moves);
         EXPECT_EQ(moves[0] == quiet, r.first) << "ply " << r.ply << " slot " << r.slot;
     }
 }
@@ -145,7 +145,7 @@ TEST(MoveOrdering, EqualKeysKeepGenerationOrder) {
     Move_Vector generated;
     b.gen_all(generated);
     Move_Vector ordered = generated;
-    engine->main_worker.order_moves(b, 0, ordered);
+    worker(*engine).order_moves(b, 0, ordered);
     // Rook moves have zero table entries in both phases, so their relative order survives.
     std::vector<std::string> rook_generated, rook_ordered;
     for (int i = 0; i < generated.count; i++)
@@ -165,29 +165,29 @@ TEST(Killers, CutoffMovesEnterTheirLists) {
     Move under = find_move(b, "b7b8n");
     auto engine = make_engine();
 
-    engine->main_worker.collect_fail_high(5, quiet1, 10, 0);  // no depth left: nothing
-    EXPECT_FALSE(engine->main_worker.killers[5] == quiet1);
+    worker(*engine).collect_fail_high(5, quiet1, 10, 0);  // no depth left: nothing
+    EXPECT_FALSE(worker(*engine).killers[5] == quiet1);
 
-    engine->main_worker.collect_fail_high(5, quiet1, 10, 3);
-    EXPECT_TRUE(engine->main_worker.killers[5] == quiet1);
-    engine->main_worker.collect_fail_high(5, quiet1, 10, 3);  // already first: the lists stay distinct
-    EXPECT_FALSE(engine->main_worker.killers2[5] == quiet1);
-    engine->main_worker.collect_fail_high(5, quiet2, 10, 3);
-    EXPECT_TRUE(engine->main_worker.killers[5] == quiet2);
-    EXPECT_TRUE(engine->main_worker.killers2[5] == quiet1);
+    worker(*engine).collect_fail_high(5, quiet1, 10, 3);
+    EXPECT_TRUE(worker(*engine).killers[5] == quiet1);
+    worker(*engine).collect_fail_high(5, quiet1, 10, 3);  // already first: the lists stay distinct
+    EXPECT_FALSE(worker(*engine).killers2[5] == quiet1);
+    worker(*engine).collect_fail_high(5, quiet2, 10, 3);
+    EXPECT_TRUE(worker(*engine).killers[5] == quiet2);
+    EXPECT_TRUE(worker(*engine).killers2[5] == quiet1);
 
-    engine->main_worker.collect_fail_high(5, capture, 10, 3);
-    engine->main_worker.collect_fail_high(5, promo, 10, 3);
-    EXPECT_TRUE(engine->main_worker.killers[5] == quiet2);
-    engine->main_worker.collect_fail_high(5, under, 10, 3);  // an under-promotion counts as quiet
-    EXPECT_TRUE(engine->main_worker.killers[5] == under);
+    worker(*engine).collect_fail_high(5, capture, 10, 3);
+    worker(*engine).collect_fail_high(5, promo, 10, 3);
+    EXPECT_TRUE(worker(*engine).killers[5] == quiet2);
+    worker(*engine).collect_fail_high(5, under, 10, 3);  // an under-promotion counts as quiet
+    EXPECT_TRUE(worker(*engine).killers[5] == under);
 
     // A mate cutoff goes to the mate list only, unless it is already there.
-    engine->main_worker.collect_fail_high(6, quiet1, MATE - 3, 2);
-    EXPECT_TRUE(engine->main_worker.mate_killers[6] == quiet1);
-    EXPECT_FALSE(engine->main_worker.killers[6] == quiet1);
-    engine->main_worker.collect_fail_high(6, quiet1, MATE - 3, 2);
-    EXPECT_TRUE(engine->main_worker.killers[6] == quiet1);
+    worker(*engine).collect_fail_high(6, quiet1, MATE - 3, 2);
+    EXPECT_TRUE(worker(*engine).mate_killers[6] == quiet1);
+    EXPECT_FALSE(worker(*engine).killers[6] == quiet1);
+    worker(*engine).collect_fail_high(6, quiet1, MATE - 3, 2);
+    EXPECT_TRUE(worker(*engine).killers[6] == quiet1);
 }
 
 TEST(History, DeeperNodesNeverEarnSmallerRewards) {
@@ -196,17 +196,17 @@ TEST(History, DeeperNodesNeverEarnSmallerRewards) {
     uint64_t last = 0, last_mate = 0;
     auto engine = make_engine();
     for (int depth = 0; depth <= 300; depth++) {
-        engine->main_worker.age_ordering_tables(true);
-        engine->main_worker.update_history(depth, depth, m, MATE - 1);
-        uint64_t h = engine->main_worker.history[m.from][m.to];
-        uint64_t mh = engine->main_worker.mate_history[m.from][m.to];
+        worker(*engine).age_ordering_tables(true);
+        worker(*engine).update_history(depth, depth, m, MATE - 1);
+        uint64_t h = worker(*engine).history[m.from][m.to];
+        uint64_t mh = worker(*engine).mate_history[m.from][m.to];
         if (depth <= 30) {
             EXPECT_EQ(h, uint64_t(1) << depth);
         }
         EXPECT_GE(h, last) << depth;
         EXPECT_GE(mh, last_mate) << depth;
-        EXPECT_EQ(engine->main_worker.history_max, h);
-        EXPECT_EQ(engine->main_worker.mate_history_max, mh);
+        EXPECT_EQ(worker(*engine).history_max, h);
+        EXPECT_EQ(worker(*engine).mate_history_max, mh);
         last = h;
         last_mate = mh;
     }
@@ -216,25 +216,25 @@ TEST(History, RewardsSaturateInsteadOfWrapping) {
     Board b = board_from(START_FEN);
     Move m = find_move(b, "g1f3");
     auto engine = make_engine();
-    engine->main_worker.update_history(3, 0, m, 0);
-    EXPECT_EQ(engine->main_worker.history[m.from][m.to], 8u);
-    EXPECT_EQ(engine->main_worker.mate_history[m.from][m.to], 0u);  // no mate score, no mate reward
+    worker(*engine).update_history(3, 0, m, 0);
+    EXPECT_EQ(worker(*engine).history[m.from][m.to], 8u);
+    EXPECT_EQ(worker(*engine).mate_history[m.from][m.to], 0u);  // no mate score, no mate reward
 
     uint64_t before = 0;
     bool saturated = false;
     for (long i = 0; i < (1L << 26) && !saturated; i++) {
-        engine->main_worker.update_history(200, 200, m, MATE - 10);
-        uint64_t h = engine->main_worker.history[m.from][m.to];
+        worker(*engine).update_history(200, 200, m, MATE - 10);
+        uint64_t h = worker(*engine).history[m.from][m.to];
         ASSERT_GE(h, before) << "wrapped after " << i << " rewards";
         saturated = h == before;
         before = h;
     }
     EXPECT_TRUE(saturated);
-    EXPECT_EQ(engine->main_worker.history_max, before);
+    EXPECT_EQ(worker(*engine).history_max, before);
     // The ordering's scaled products stay meaningful on the saturated table.
     Move_Vector moves;
     b.gen_all(moves);
-    engine->main_worker.order_moves(b, 0, moves);
+    worker(*engine).order_moves(b, 0, moves);
     EXPECT_TRUE(moves[0] == m);
 }
 
@@ -243,29 +243,29 @@ TEST(History, SearchStartAgesOrClearsTheTables) {
     Move m = find_move(b, "g1f3");
     for (bool pondering : {false, true}) {
         auto engine = make_engine();
-        engine->main_worker.history[m.from][m.to] = 64;
-        engine->main_worker.history_max = 64;
-        engine->main_worker.mate_history[m.from][m.to] = 8;
-        engine->main_worker.mate_history_max = 9;
-        engine->main_worker.killers[5] = m;
-        engine->main_worker.killers2[2] = m;
-        engine->main_worker.mate_killers[255] = m;
-        engine->main_worker.age_ordering_tables(pondering);
+        worker(*engine).history[m.from][m.to] = 64;
+        worker(*engine).history_max = 64;
+        worker(*engine).mate_history[m.from][m.to] = 8;
+        worker(*engine).mate_history_max = 9;
+        worker(*engine).killers[5] = m;
+        worker(*engine).killers2[2] = m;
+        worker(*engine).mate_killers[255] = m;
+        worker(*engine).age_ordering_tables(pondering);
         if (pondering) {
-            EXPECT_EQ(engine->main_worker.history[m.from][m.to], 0u);
-            EXPECT_EQ(engine->main_worker.history_max, 0u);
-            EXPECT_FALSE(engine->main_worker.killers[3] == m);
-            EXPECT_FALSE(engine->main_worker.killers[5] == m);
+            EXPECT_EQ(worker(*engine).history[m.from][m.to], 0u);
+            EXPECT_EQ(worker(*engine).history_max, 0u);
+            EXPECT_FALSE(worker(*engine).killers[3] == m);
+            EXPECT_FALSE(worker(*engine).killers[5] == m);
         } else {
-            EXPECT_EQ(engine->main_worker.history[m.from][m.to], 16u);
-            EXPECT_EQ(engine->main_worker.history_max, 16u);
-            EXPECT_EQ(engine->main_worker.mate_history[m.from][m.to], 2u);
-            EXPECT_EQ(engine->main_worker.mate_history_max, 2u);
-            EXPECT_TRUE(engine->main_worker.killers[3] == m);
-            EXPECT_TRUE(engine->main_worker.killers2[0] == m);
-            EXPECT_FALSE(engine->main_worker.killers[5] == m);
-            EXPECT_TRUE(engine->main_worker.mate_killers[253] == m);
-            EXPECT_TRUE(engine->main_worker.mate_killers[255] == NULL_MOVE);
+            EXPECT_EQ(worker(*engine).history[m.from][m.to], 16u);
+            EXPECT_EQ(worker(*engine).history_max, 16u);
+            EXPECT_EQ(worker(*engine).mate_history[m.from][m.to], 2u);
+            EXPECT_EQ(worker(*engine).mate_history_max, 2u);
+            EXPECT_TRUE(worker(*engine).killers[3] == m);
+            EXPECT_TRUE(worker(*engine).killers2[0] == m);
+            EXPECT_FALSE(worker(*engine).killers[5] == m);
+            EXPECT_TRUE(worker(*engine).mate_killers[253] == m);
+            EXPECT_TRUE(worker(*engine).mate_killers[255] == NULL_MOVE);
         }
     }
 }
@@ -301,7 +301,7 @@ TEST(Divider, MatchesPlainDivisionOverTheHistoryRange) {
 TEST(MoveOrdering, QuietKeysScaleHistoryAndBlendPieceSquares) {
     Board b = board_from("r3k2r/pp1n1ppp/2p1pn2/q7/1bBP4/2N1PN2/PP3PPP/R2QK2R w KQkq - 0 9");
     auto engine = make_engine();
-    Search_Worker& w = engine->main_worker;
+    Search_Worker& w = worker(*engine);
     w.age_ordering_tables(true);
     Move_Vector moves;
     b.gen_all(moves);

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/search_fixture.h"
 #include "eval/eval.h"
-#include "helpers.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void expect_pinned(const std::vector<Pinned>& rows, uint64_t total) {
         Move_Vector pv;
         Score s = engine->compute_pv(b, r.depth, pv);
         uint64_t n = 0;
-        for (int d = 1; d <= r.depth; d++) n += engine->nodes_at_depth[d];
+        for (int d = 1; d <= r.depth; d++) n += stats_of(*engine).nodes_at_depth[d];
         sum += n;
         std::string best = pv.count ? coord_text(pv[0]) : "-";
         actual << "{\"" << r.fen << "\", " << r.depth << ", \"" << best << "\", " << s << ", " << n << "},\n";

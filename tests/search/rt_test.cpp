@@ -1,4 +1,4 @@
-#include "helpers.h"
+#include "common/search_fixture.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST(RepetitionTable, CountsPushesAndRemovesTheLastOccurrence) {
     EXPECT_FALSE(engine->is_triple_rep(b));
     engine->rt_pop(c);
     EXPECT_EQ(engine->rt_count(c), 0);
-    EXPECT_EQ(engine->rt.count(c.hash), 0u);  // gone, not kept at zero
-    EXPECT_EQ(engine->rt.size(), 1u);
+    EXPECT_EQ(Engine_Access::game_positions(*engine).count(c.hash), 0u);  // gone, not kept at zero
+    EXPECT_EQ(Engine_Access::game_positions(*engine).size(), 1u);
 }
 
 TEST(RepetitionTable, PlayPastThreefoldStaysARepetition) {
@@ -42,7 +42,7 @@ TEST(RepetitionTable, LongGamesGrowPastAThousandPositions) {
         p.hash = hash_t(i) * 0x9E3779B97F4A7C15ull + 1;
         engine->rt_push(p);
     }
-    EXPECT_EQ(engine->rt.size(), 1500u);
+    EXPECT_EQ(Engine_Access::game_positions(*engine).size(), 1500u);
     // The search still runs with such a table behind it.
     Move_Vector pv;
     engine->set_fixed_time(1048576);
@@ -50,7 +50,7 @@ TEST(RepetitionTable, LongGamesGrowPastAThousandPositions) {
     engine->compute_pv(b, 2, pv);
     testing::internal::GetCapturedStdout();
     EXPECT_GT(pv.count, 0);
-    EXPECT_EQ(engine->rt.size(), 1500u);
+    EXPECT_EQ(Engine_Access::game_positions(*engine).size(), 1500u);
 }
 
 TEST(RepetitionTable, RepeatedPositionScoresADraw) {
@@ -58,14 +58,14 @@ TEST(RepetitionTable, RepeatedPositionScoresADraw) {
     Board b = board_from("4k3/pppp4/8/8/8/8/PPPP4/3QK3 w - - 0 1");
     auto engine = make_engine();
     Move_Vector pv;
-    Score fresh = engine->main_worker.search_with_memory(b, 2, 0, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
+    Score fresh = worker(*engine).search_with_memory(b, 2, 0, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
     EXPECT_GT(fresh, 500);
 
     // Once in the game and once on the path.
     engine->reset();
     engine->rt_push(b);
     pv.clear();
-    Score again = engine->main_worker.search_with_memory(b, 2, 0, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
+    Score again = worker(*engine).search_with_memory(b, 2, 0, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
     EXPECT_EQ(again, 0);
     EXPECT_EQ(pv.count, 0);
     EXPECT_EQ(engine->rt_count(b), 1);  // the search popped what it pushed
@@ -80,11 +80,11 @@ TEST(RepetitionTable, RootSeenInTheGameLeavesTheChoiceToTheFullRootSearch) {
     testing::internal::CaptureStdout();
     engine->compute_pv(b, 6, pv);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(engine->main_worker.asp, 0u);
+    EXPECT_EQ(worker(*engine).asp, 0u);
     ASSERT_GT(pv.count, 0);
     EXPECT_TRUE(is_legal(b, pv[0]));
     EXPECT_EQ(engine->rt_count(b), 1);
-    EXPECT_EQ(engine->rt.size(), 1u);
+    EXPECT_EQ(Engine_Access::game_positions(*engine).size(), 1u);
 
     // Without the game's push the narrow window can settle an iteration.
     engine->reset();
@@ -93,7 +93,7 @@ TEST(RepetitionTable, RootSeenInTheGameLeavesTheChoiceToTheFullRootSearch) {
     testing::internal::CaptureStdout();
     engine->compute_pv(b, 6, pv);
     testing::internal::GetCapturedStdout();
-    EXPECT_GT(engine->main_worker.asp, 0u);
+    EXPECT_GT(worker(*engine).asp, 0u);
 }
 
 TEST(RepetitionTable, InterruptedSearchLeavesTheTableAsItWas) {
@@ -101,15 +101,15 @@ TEST(RepetitionTable, InterruptedSearchLeavesTheTableAsItWas) {
     auto engine = make_engine();
     Test_Link link;
     link.stop_after_checks = 1;
-    engine->link = &link;
+    engine->set_link(&link);
     engine->rt_push(b);
-    Repetition_Map before = engine->rt;
+    Repetition_Map before = Engine_Access::game_positions(*engine);
     Move_Vector pv;
     testing::internal::CaptureStdout();
     engine->compute_pv(b, 256, pv);
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(engine->interrupted);
-    EXPECT_TRUE(engine->rt == before);
+    EXPECT_TRUE(engine->was_interrupted());
+    EXPECT_TRUE(Engine_Access::game_positions(*engine) == before);
     ASSERT_GT(pv.count, 0);
     EXPECT_TRUE(is_legal(b, pv[0]));
 }

@@ -2,8 +2,8 @@
 #include <iterator>
 #include <regex>
 
+#include "common/search_fixture.h"
 #include "eval/eval.h"
-#include "helpers.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST(NodeScores, MatesStalematesAndDrawsAtTheirPly) {
         auto engine = make_engine();
         Board b = board_from(r.fen);
         Move_Vector pv;
-        Score s = engine->main_worker.search(b, r.depth, r.ply, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
+        Score s = worker(*engine).search(b, r.depth, r.ply, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
         if (r.score > 500) {
             EXPECT_GE(s, r.score) << r.fen;
         } else {
@@ -92,9 +92,9 @@ TEST(NodeScores, MateDistanceClipsTheWindowBeforeSearching) {
     auto engine = make_engine();
     Board b = board_from(START_FEN);
     Move_Vector pv;
-    EXPECT_EQ(engine->main_worker.search(b, 5, 4, pv, MATE - 4, INFINITE_SCORE, true), MATE - 4);
-    EXPECT_EQ(engine->main_worker.search(b, 5, 4, pv, -INFINITE_SCORE, 4 - MATE, true), 4 - MATE);
-    EXPECT_EQ(engine->main_worker.nodes + engine->main_worker.qnodes, 0u);
+    EXPECT_EQ(worker(*engine).search(b, 5, 4, pv, MATE - 4, INFINITE_SCORE, true), MATE - 4);
+    EXPECT_EQ(worker(*engine).search(b, 5, 4, pv, -INFINITE_SCORE, 4 - MATE, true), 4 - MATE);
+    EXPECT_EQ(worker(*engine).nodes + worker(*engine).qnodes, 0u);
     EXPECT_EQ(pv.count, 0);
 }
 
@@ -115,8 +115,8 @@ TEST(NullMove, TriedOnlyOutOfCheckWithTwelvePiecesAndNotTwiceInARow) {
         auto engine = make_engine();
         Board b = board_from(r.fen);
         Move_Vector pv;
-        engine->main_worker.search(b, 1, 1, pv, -1, 0, r.allow_null);
-        EXPECT_EQ(engine->main_worker.null, r.nulls) << r.fen << " " << r.allow_null;
+        worker(*engine).search(b, 1, 1, pv, -1, 0, r.allow_null);
+        EXPECT_EQ(worker(*engine).null, r.nulls) << r.fen << " " << r.allow_null;
     }
 }
 
@@ -164,8 +164,8 @@ TEST(Search, DepthLimitCapsTheIterations) {
     std::vector<std::string> lines = thinking_lines(r);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().substr(0, 3), "  3");
-    EXPECT_EQ(engine->nodes_at_depth[4], 0u);
-    EXPECT_GT(engine->nodes_at_depth[3], 0u);
+    EXPECT_EQ(stats_of(*engine).nodes_at_depth[4], 0u);
+    EXPECT_GT(stats_of(*engine).nodes_at_depth[3], 0u);
 }
 
 TEST(Search, VariationIsLengthenedFromTheTable) {
@@ -190,12 +190,12 @@ TEST(Search, InterruptionBeforeTheFirstIterationStillGivesAMove) {
         auto engine = make_engine();
         Test_Link link;
         link.stop_after_checks = stop;
-        engine->link = &link;
+        engine->set_link(&link);
         Search_Run r = run_search(*engine, fen, 256);
         ASSERT_GT(r.pv.count, 0);
         EXPECT_TRUE(is_legal(board_from(fen), r.pv[0]));
-        EXPECT_TRUE(engine->interrupted);
-        EXPECT_EQ(engine->nodes_at_depth[1], 0u) << "the first iteration completed";
+        EXPECT_TRUE(engine->was_interrupted());
+        EXPECT_EQ(stats_of(*engine).nodes_at_depth[1], 0u) << "the first iteration completed";
     }
 }
 
@@ -204,7 +204,7 @@ TEST(Search, PathsPastThePlyCapStayInsideTheLists) {
     Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     for (int ply : {MAX_SEARCH_PLY - 2, MAX_SEARCH_PLY, 250}) {
         Move_Vector pv;
-        Score s = engine->main_worker.search_with_memory(b, 40, ply, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
+        Score s = worker(*engine).search_with_memory(b, 40, ply, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
         EXPECT_LT(std::abs(s), MATE_THRESHOLD) << ply;
         EXPECT_LE(pv.count, 2) << ply;
     }
@@ -216,13 +216,13 @@ TEST(Search, PonderHitAnswersWithoutSearching) {
     auto engine = make_engine();
     Test_Link link;
     link.stop_after_checks = 3;  // pending input ends the ponder search
-    engine->link = &link;
+    engine->set_link(&link);
     testing::internal::CaptureStdout();
     engine->ponder_search(b);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(engine->tc.mode, EXACT);  // restored
-    ASSERT_GT(engine->ponder_pv.count, 0);
-    EXPECT_GE(engine->ponder_time, 0);
+    EXPECT_EQ(clock_of(*engine).record().mode, EXACT);  // restored
+    ASSERT_GT(Engine_Access::ponder_pv(*engine).count, 0);
+    EXPECT_GE(Engine_Access::ponder_time(*engine), 0);
 
     link.stop_after_checks = -1;
     link.checks = 0;
@@ -231,10 +231,10 @@ TEST(Search, PonderHitAnswersWithoutSearching) {
     testing::internal::CaptureStdout();
     Score s = engine->compute_pv(b, 256, pv);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "ponder hit: " + std::to_string(engine->ponder_time) + "\n");
-    EXPECT_EQ(s, engine->ponder_score);
+    EXPECT_EQ(out, "ponder hit: " + std::to_string(Engine_Access::ponder_time(*engine)) + "\n");
+    EXPECT_EQ(s, Engine_Access::ponder_score(*engine));
     ASSERT_GT(pv.count, 0);
-    EXPECT_TRUE(pv[0] == engine->ponder_pv[0]);
+    EXPECT_TRUE(pv[0] == Engine_Access::ponder_pv(*engine)[0]);
 
     // Another position searches normally.
     engine->set_fixed_time(1048576);
@@ -296,11 +296,11 @@ TEST(SearchLimits, RootFilterHoldsTheFirstMove) {
         for (uint64_t budget : {uint64_t(0), uint64_t(1), uint64_t(3000)}) {
             auto engine = make_engine();
             Board b = board_from(fen);
-            for (const char* m : filter) engine->limits.root_moves.push(find_move(b, m));
-            engine->limits.nodes = budget;
+            for (const char* m : filter) limits_of(*engine).root_moves.push(find_move(b, m));
+            limits_of(*engine).nodes = budget;
             Search_Run r = run_search(*engine, fen, 4);
             ASSERT_GT(r.pv.count, 0);
-            EXPECT_TRUE(engine->limits.allows(r.pv[0])) << coord_text(r.pv[0]) << " budget " << budget;
+            EXPECT_TRUE(limits_of(*engine).allows(r.pv[0])) << coord_text(r.pv[0]) << " budget " << budget;
         }
     }
 }
@@ -310,10 +310,11 @@ TEST(SearchLimits, NodeBudgetHoldsTheWholeSearch) {
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
     for (uint64_t budget : {uint64_t(1), uint64_t(100), uint64_t(20000), uint64_t(200000)}) {
         auto engine = make_engine();
-        engine->limits.nodes = budget;
+        limits_of(*engine).nodes = budget;
         Search_Run r = run_search(*engine, fen, 256);
         ASSERT_GT(r.pv.count, 0);
-        uint64_t total = engine->nodes_before_iteration + engine->main_worker.nodes + engine->main_worker.qnodes;
+        uint64_t total =
+            Engine_Access::nodes_before_iteration(*engine) + worker(*engine).nodes + worker(*engine).qnodes;
         EXPECT_LE(total, budget);
         EXPECT_GE(total, budget == 1 ? 1 : budget / 2) << "the budget ended the search early";
     }
@@ -326,16 +327,16 @@ TEST(SearchLimits, NoLimitsLeaveTheSearchAsItWas) {
     auto plain = make_engine();
     Search_Run a = run_search(*plain, fen, 5);
     auto limited = make_engine();
-    limited->limits.mate = 0;
-    limited->limits.nodes = 0;
+    limits_of(*limited).mate = 0;
+    limits_of(*limited).nodes = 0;
     Search_Run b = run_search(*limited, fen, 5);
     EXPECT_EQ(thinking_lines(a).size(), 5u);
     uint64_t sum = 0;
     for (int d = 1; d <= 5; d++) {
-        EXPECT_EQ(plain->nodes_at_depth[d], limited->nodes_at_depth[d]) << d;
-        sum += plain->nodes_at_depth[d];
+        EXPECT_EQ(stats_of(*plain).nodes_at_depth[d], stats_of(*limited).nodes_at_depth[d]) << d;
+        sum += stats_of(*plain).nodes_at_depth[d];
     }
-    EXPECT_EQ(plain->nodes_before_iteration + plain->main_worker.nodes + plain->main_worker.qnodes, sum);
+    EXPECT_EQ(Engine_Access::nodes_before_iteration(*plain) + worker(*plain).nodes + worker(*plain).qnodes, sum);
 }
 
 // A mate limit ends the search after the iteration that finds a mate that short.
@@ -343,13 +344,13 @@ TEST(SearchLimits, MateLimitStopsAtTheFirstShortEnoughMate) {
     const char* fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";  // Rd8 mates
     for (int mate : {1, 2}) {
         auto engine = make_engine();
-        engine->limits.mate = mate;
+        limits_of(*engine).mate = mate;
         Search_Run r = run_search(*engine, fen, 256);
         EXPECT_EQ(r.score, MATE - 1);
         EXPECT_EQ(coord_text(r.pv[0]), "d1d8");
         int last = 0;
         for (int d = 1; d <= 256; d++)
-            if (engine->nodes_at_depth[d] > 0) last = d;
+            if (stats_of(*engine).nodes_at_depth[d] > 0) last = d;
         EXPECT_LE(last, 3) << "searched on past the mate";
     }
 }
@@ -357,16 +358,6 @@ TEST(SearchLimits, MateLimitStopsAtTheFirstShortEnoughMate) {
 }  // namespace
 
 namespace {
-
-// The legal moves of b, as the generator builds them.
-std::vector<Move> legal_root_moves(const Board& b) {
-    Move_Vector moves;
-    b.gen_all(moves);
-    std::vector<Move> legal;
-    for (int i = 0; i < moves.count; i++)
-        if (is_legal(b, moves[i])) legal.push_back(moves[i]);
-    return legal;
-}
 
 // Whether every move of pv is legal where it stands.
 bool legal_line(Board b, const Move_Vector& pv) {
@@ -399,24 +390,24 @@ TEST(MultiPv, LinesAreDistinctRankedAndLegal) {
         SCOPED_TRACE(std::string(r.fen) + " lines " + std::to_string(r.lines));
         auto engine = make_engine();
         Board b = board_from(r.fen);
-        for (const char* m : r.allowed) engine->limits.root_moves.push(find_move(b, m));
-        engine->limits.lines = r.lines;
+        for (const char* m : r.allowed) limits_of(*engine).root_moves.push(find_move(b, m));
+        limits_of(*engine).lines = r.lines;
         Search_Run run = run_search(*engine, r.fen, 5);
         int movable = 0;
-        for (const Move& m : legal_root_moves(b)) movable += engine->limits.allows(m);
-        ASSERT_EQ(engine->root_line_count, std::min(r.lines, movable));
-        for (int k = 0; k < engine->root_line_count; k++) {
-            const Root_Line& line = engine->root_lines[size_t(k)];
+        for (const Move& m : legal_moves(b)) movable += limits_of(*engine).allows(m);
+        ASSERT_EQ(Engine_Access::root_line_count(*engine), std::min(r.lines, movable));
+        for (int k = 0; k < Engine_Access::root_line_count(*engine); k++) {
+            const Root_Line& line = Engine_Access::root_lines(*engine)[size_t(k)];
             ASSERT_GT(line.pv.count, 0);
-            EXPECT_TRUE(engine->limits.allows(line.pv[0]));
+            EXPECT_TRUE(limits_of(*engine).allows(line.pv[0]));
             EXPECT_TRUE(legal_line(b, line.pv)) << k;
             if (k > 0) {
-                EXPECT_LE(line.score, engine->root_lines[size_t(k - 1)].score) << k;
+                EXPECT_LE(line.score, Engine_Access::root_lines(*engine)[size_t(k - 1)].score) << k;
             }
-            for (int i = 0; i < k; i++) EXPECT_NE(line.pv[0], engine->root_lines[size_t(i)].pv[0]) << k;
+            for (int i = 0; i < k; i++) EXPECT_NE(line.pv[0], Engine_Access::root_lines(*engine)[size_t(i)].pv[0]) << k;
         }
-        EXPECT_EQ(run.pv[0], engine->root_lines[0].pv[0]);
-        EXPECT_EQ(run.score, engine->root_lines[0].score);
+        EXPECT_EQ(run.pv[0], Engine_Access::root_lines(*engine)[0].pv[0]);
+        EXPECT_EQ(run.score, Engine_Access::root_lines(*engine)[0].score);
     }
 }
 
@@ -435,134 +426,6 @@ TEST(MultiPv, LinesAreSortedByScoreStably) {
     std::string order;
     for (const Root_Line& l : lines) order += coord_text(l.pv[0]) + " ";
     EXPECT_EQ(order, "d2d3 b2b3 e2e3 a2a3 c2c3 ");
-}
-
-struct Progress_Run {
-    std::vector<std::string> lines;
-    uint64_t nodes[7] = {};
-};
-
-// A UCI search of fen to depth, its progress shown after `after_ms`.
-Progress_Run uci_search(const char* fen, int depth, int64_t after_ms, Output_Mode mode = OUTPUT_UCI) {
-    // What the process-wide pawn cache holds steers a search, so each starts from an empty one.
-    std::fill(std::begin(pawn_hash_table.entries), std::end(pawn_hash_table.entries), Pawn_Hash_Entry{});
-    auto engine = make_engine();
-    Test_Link link;
-    link.mode = mode;
-    engine->link = &link;
-    engine->progress_after_ms = after_ms;
-    Search_Run r = run_search(*engine, fen, depth);
-    Progress_Run p;
-    p.lines = r.lines;
-    for (int d = 0; d < 7; d++) p.nodes[d] = engine->nodes_at_depth[d];
-    return p;
-}
-
-bool starts(const std::string& line, const std::string& head) { return line.rfind(head, 0) == 0; }
-
-// Once the search has run its first second, the front end hears which root move is being
-// searched, of a root search that failed high or low (a bound, with the line it has) and of
-// each new best move. Here the knight's capture fails the first aspiration search high; in
-// the second iteration a quiet mate fails it high again, and the full root search, which
-// tries the table's move first, confirms it.
-TEST(Progress, CurrentMoveBoundsAndNewBestMovesAfterTheFirstSecond) {
-    const char* fen = "6k1/5ppp/8/8/8/4n3/5PPP/3R2K1 w - - 0 1";
-    const Board b = board_from(fen);
-    const std::vector<std::string> lines = uci_search(fen, 2, 0).lines;
-    const int legal = int(legal_root_moves(b).size());
-    static const std::regex currmove(
-        "^info depth ([12]) currmove ([a-h][1-8][a-h][1-8][qrbn]?) currmovenumber ([0-9]+)$");
-    static const std::regex root_line(
-        "^info depth ([12]) seldepth [0-9]+ multipv 1 score (cp [0-9]+|mate 1)( lowerbound)? .* pv ([a-h1-8]{4}).*$");
-    struct Seen {
-        std::vector<std::string> bounds, exact;  // first moves
-        int last_number = 0, started = 0;
-    } seen[3];
-    for (const std::string& l : lines) {
-        std::smatch m;
-        if (std::regex_match(l, m, currmove)) {
-            Seen& s = seen[std::stoi(m[1])];
-            const int n = std::stoi(m[3]);
-            // Numbered from 1 in each root search: the aspiration search, then the full one.
-            EXPECT_TRUE(n == s.last_number + 1 || n == 1) << l;
-            EXPECT_LE(n, legal) << l;
-            EXPECT_TRUE(is_legal(b, find_move(b, m[2]))) << l;
-            s.last_number = n;
-            s.started++;
-        } else {
-            ASSERT_TRUE(std::regex_match(l, m, root_line)) << l;
-            Seen& s = seen[std::stoi(m[1])];
-            (m[3].matched ? s.bounds : s.exact).push_back(m[4]);
-            if (m[4] == "d1d8") {
-                EXPECT_EQ(m[2], "mate 1") << l;
-            }
-        }
-    }
-    // Iteration 1: the capture fails high, and holds in the full search.
-    EXPECT_EQ(seen[1].bounds, std::vector<std::string>({"f2e3"}));
-    EXPECT_EQ(seen[1].exact, std::vector<std::string>({"f2e3"}));
-    // Iteration 2: the mate fails high, and holds.
-    EXPECT_EQ(seen[2].bounds, std::vector<std::string>({"d1d8"}));
-    EXPECT_EQ(seen[2].exact, std::vector<std::string>({"d1d8"}));
-    for (int d = 1; d <= 2; d++) {
-        EXPECT_EQ(seen[d].last_number, legal) << "the full search of iteration " << d << " begins every root move";
-        EXPECT_GT(seen[d].started, legal) << "the aspiration search of iteration " << d << " tells of its moves too";
-    }
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find(" pv d1d8"), std::string::npos) << lines.back();
-}
-
-// A move that overtakes the best one within an iteration is shown at once. Here the queen's
-// pawn grab wins the first iterations; in the third the rook's check on the back rank
-// refutes it, the aspiration search fails low with the grab's line, and the full root search,
-// trying the grab first, finds better moves, each shown as it comes.
-TEST(Progress, ANewBestMoveIsShownWhenItOvertakes) {
-    const char* fen = "4r1k1/1p3ppp/8/8/8/1Q6/5PPP/6K1 w - - 0 1";
-    const std::vector<std::string> lines = uci_search(fen, 3, 0).lines;
-    static const std::regex root_line(
-        "^info depth 3 seldepth [0-9]+ multipv 1 score (cp|mate) -?[0-9]+( upperbound)? .* pv ([a-h1-8]{4}).*$");
-    std::vector<std::string> bounds, exact;
-    for (const std::string& l : lines) {
-        std::smatch m;
-        if (std::regex_match(l, m, root_line)) (m[2].matched ? bounds : exact).push_back(m[3]);
-    }
-    EXPECT_EQ(bounds, std::vector<std::string>({"b3b7"}));
-    ASSERT_GE(exact.size(), 2u) << "a new best move and the iteration's line";
-    for (const std::string& first : exact) EXPECT_NE(first, "b3b7");
-    EXPECT_EQ(exact[exact.size() - 2], exact.back()) << "the iteration ends with its last new best move";
-}
-
-// A root that fails low before any iteration has a line reports its bound without one.
-TEST(Progress, AFailLowWithoutALineHasNoVariation) {
-    const std::vector<std::string> lines = uci_search("4k3/8/8/8/8/8/8/3QK3 b - - 0 1", 1, 0).lines;
-    int bounds = 0;
-    for (const std::string& l : lines) {
-        if (l.find(" upperbound ") == std::string::npos) continue;
-        bounds++;
-        EXPECT_TRUE(starts(l, "info depth 1 seldepth 1 multipv 1 score cp -")) << l;
-        EXPECT_EQ(l.find(" pv"), std::string::npos) << l;
-    }
-    EXPECT_EQ(bounds, 1);
-}
-
-// Progress is only written: the search is node for node the same with it and without it, and
-// before the first second (and in the console and xboard forms) nothing but the iterations'
-// lines is written.
-TEST(Progress, ShownOrNotTheSearchIsTheSame) {
-    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-    const Progress_Run shown = uci_search(fen, 6, 0);
-    const Progress_Run quiet = uci_search(fen, 6, INT64_MAX);
-    for (int d = 1; d <= 6; d++) EXPECT_EQ(shown.nodes[d], quiet.nodes[d]) << d;
-    ASSERT_EQ(quiet.lines.size(), 6u);
-    for (const std::string& l : quiet.lines) {
-        EXPECT_TRUE(starts(l, "info depth ")) << l;
-        EXPECT_EQ(l.find("currmove"), std::string::npos) << l;
-        EXPECT_EQ(l.find("bound"), std::string::npos) << l;
-    }
-    EXPECT_GT(shown.lines.size(), quiet.lines.size());
-    for (Output_Mode mode : {OUTPUT_CONSOLE, OUTPUT_XBOARD}) {
-        EXPECT_EQ(uci_search(fen, 6, 0, mode).lines.size(), uci_search(fen, 6, INT64_MAX, mode).lines.size());
-    }
 }
 
 }  // namespace

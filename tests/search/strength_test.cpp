@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "common/search_fixture.h"
 #include "eval/eval.h"
-#include "helpers.h"
 
 namespace {
 
@@ -30,10 +30,10 @@ Level_Run run_level(Search_Engine& engine, const Board& b, const Strength_Level&
     testing::internal::CaptureStdout();
     r.score = engine.compute_pv(b, 256, r.pv, level, random);
     testing::internal::GetCapturedStdout();
-    r.nodes = engine.nodes_before_iteration + engine.main_worker.nodes + engine.main_worker.qnodes;
+    r.nodes = Engine_Access::nodes_before_iteration(engine) + worker(engine).nodes + worker(engine).qnodes;
     r.depth = 0;
     for (int d = 1; d <= 256; d++)
-        if (engine.nodes_at_depth[d] > 0) r.depth = d;
+        if (stats_of(engine).nodes_at_depth[d] > 0) r.depth = d;
     return r;
 }
 
@@ -218,9 +218,9 @@ TEST(StrengthLevel, UpperLevelsKeepWithinTheirMarginOfTheBest) {
                 auto engine = make_engine();
                 std::mt19937_64 random(seed);
                 Level_Run r = run_level(*engine, b, level, random);
-                ASSERT_GT(engine->root_line_count, 1) << fen;
-                EXPECT_GE(r.score, engine->root_lines[0].score - level.margin()) << fen;
-                EXPECT_LT(engine->root_lines[0].score - r.score, value(KNIGHT) - value(PAWN));
+                ASSERT_GT(Engine_Access::root_line_count(*engine), 1) << fen;
+                EXPECT_GE(r.score, Engine_Access::root_lines(*engine)[0].score - level.margin()) << fen;
+                EXPECT_LT(Engine_Access::root_lines(*engine)[0].score - r.score, value(KNIGHT) - value(PAWN));
             }
         }
     }
@@ -249,7 +249,8 @@ TEST(StrengthLevel, FullStrengthSearchesExactlyAsWithoutALevel) {
         EXPECT_EQ(s, ls);
         ASSERT_EQ(pv.count, lpv.count);
         for (int i = 0; i < pv.count; i++) EXPECT_EQ(pv[i], lpv[i]);
-        for (int d = 1; d <= 6; d++) EXPECT_EQ(plain->nodes_at_depth[d], leveled->nodes_at_depth[d]) << d;
+        for (int d = 1; d <= 6; d++)
+            EXPECT_EQ(stats_of(*plain).nodes_at_depth[d], stats_of(*leveled).nodes_at_depth[d]) << d;
         EXPECT_EQ(random, std::mt19937_64(3));
         // The thinking lines differ only in their clock readings.
         EXPECT_EQ(split_lines(plain_out).size(), split_lines(leveled_out).size());

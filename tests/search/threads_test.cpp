@@ -6,8 +6,8 @@
 #include <iostream>
 #include <iterator>
 
+#include "common/search_fixture.h"
 #include "eval/eval.h"
-#include "helpers.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ Searched search_to(Search_Engine& e, const Board& b, int depth) {
     Searched r;
     r.score = e.compute_pv(b, depth, pv);
     r.best = pv.count ? pv[0] : NULL_MOVE;
-    for (int d = 1; d <= depth; d++) r.nodes += e.nodes_at_depth[d];
+    for (int d = 1; d <= depth; d++) r.nodes += stats_of(e).nodes_at_depth[d];
     return r;
 }
 
@@ -66,7 +66,7 @@ TEST(Threads, BackToOneThreadSearchesAsAnEngineThatNeverHadMore) {
     EXPECT_TRUE(got.best == expected.best) << coord_text(got.best) << " " << coord_text(expected.best);
     EXPECT_EQ(got.score, expected.score);
     EXPECT_EQ(got.nodes, expected.nodes);
-    EXPECT_EQ(engine->helper_nodes_searched, 0u);
+    EXPECT_EQ(engine->statistics().helper_nodes, 0u);
 }
 
 // Positions with one winning move: every thread count finds it, with the mate score.
@@ -108,8 +108,8 @@ TEST(Threads, HelpersStopWhenTheMainThreadStops) {
         engine->compute_pv(b, 256, pv);
         ASSERT_GT(pv.count, 0);
         EXPECT_TRUE(is_legal(b, pv[0]));
-        EXPECT_GT(engine->helper_nodes_searched, 0u);
-        for (const auto& h : engine->helpers) EXPECT_EQ(h->worker.path_length, 0);
+        EXPECT_GT(engine->statistics().helper_nodes, 0u);
+        for (const auto& h : Engine_Access::helpers(*engine)) EXPECT_EQ(h->worker.path_length, 0);
     }
 }
 
@@ -126,16 +126,17 @@ TEST(Threads, TheNodeBudgetHoldsAllThreadsTogether) {
         SCOPED_TRACE(budget);
         engine->reset();
         engine->set_fixed_time(1 << 30);
-        engine->limits.nodes = budget;
+        limits_of(*engine).nodes = budget;
         Move_Vector pv;
         engine->compute_pv(b, 256, pv);
-        engine->limits = Search_Limits();
+        limits_of(*engine) = Search_Limits();
         ASSERT_GT(pv.count, 0);
         EXPECT_TRUE(is_legal(b, pv[0]));
-        const Search_Worker& w = engine->main_worker;
-        const uint64_t all = engine->nodes_before_iteration + w.nodes + w.qnodes + engine->helper_nodes_searched;
+        const Search_Worker& w = worker(*engine);
+        const uint64_t all =
+            Engine_Access::nodes_before_iteration(*engine) + w.nodes + w.qnodes + engine->statistics().helper_nodes;
         EXPECT_LE(all, 2 * budget);
-        EXPECT_GT(engine->helper_nodes_searched, 0u);
+        EXPECT_GT(engine->statistics().helper_nodes, 0u);
     }
 }
 
@@ -143,16 +144,16 @@ TEST(Threads, TheNodeBudgetHoldsAllThreadsTogether) {
 TEST(Threads, ATornSlotReadsAsAMiss) {
     const Board b = board_from(MIDDLEGAME);
     auto engine = make_engine();
-    Search_Worker& w = engine->main_worker;
+    Search_Worker& w = worker(*engine);
     Move_Vector pv;
     pv.push(find_move(b, "c1g5"));
     w.tt_update(b, 5, 0, pv, 40, 0, 100);
-    const TT_Slot first = engine->tt_slot(b);
+    const TT_Slot first = table_of(*engine).slot(b);
     pv.clear();
     pv.push(find_move(b, "a2a3"));
     w.tt_update(b, 3, 0, pv, -12, 0, 100);
-    const TT_Slot second = engine->tt_slot(b);
-    const TT_Entry back = engine->tt_entry(b);
+    const TT_Slot second = table_of(*engine).slot(b);
+    const TT_Entry back = table_of(*engine).entry(b);
     EXPECT_EQ(back.key, b.hash);
     EXPECT_TRUE(back.move == pv[0]);
     EXPECT_EQ(back.score, -12);
@@ -164,11 +165,11 @@ TEST(Threads, ATornSlotReadsAsAMiss) {
         {second.check, first.data},
     };
     for (const TT_Slot& t : torn) {
-        engine->tt_slot(b) = t;
+        table_of(*engine).slot(b) = t;
         TT_Entry e;
         EXPECT_FALSE(w.tt_probe(b, e));
     }
-    engine->tt_slot(b) = second;
+    table_of(*engine).slot(b) = second;
     TT_Entry e;
     EXPECT_TRUE(w.tt_probe(b, e));
 }
@@ -183,7 +184,7 @@ TEST(Threads, AMoveFromTheTableIsLegalBeforeItIsPlayed) {
     Quiet quiet;
     const Move foreign = find_move(other, "e3f4");  // no piece of b stands on e3
     ASSERT_FALSE(is_legal(b, foreign));
-    engine->tt_write(b, {b.hash, foreign, 3, 60, TT_EXACT});
+    table_of(*engine).write(b, {b.hash, foreign, 3, 60, TT_EXACT});
     engine->set_fixed_time(1 << 30);
     Move_Vector pv;
     engine->compute_pv(b, 1, pv);
@@ -204,8 +205,8 @@ TEST(Threads, AMoveFromTheTableIsLegalBeforeItIsPlayed) {
     EXPECT_EQ(line.count, 1);
     Move_Vector lengthened;
     lengthened.push(find_move(b, "c1g5"));
-    engine->tt_write(after, {after.hash, foreign, 0, 60, TT_EXACT});
-    engine->extend_pv(b, lengthened, 10);
+    table_of(*engine).write(after, {after.hash, foreign, 0, 60, TT_EXACT});
+    Engine_Access::extend_pv(*engine, b, lengthened, 10);
     EXPECT_EQ(lengthened.count, 1);
 }
 

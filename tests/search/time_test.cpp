@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <random>
 
-#include "helpers.h"
+#include "common/search_fixture.h"
 #include "platform/platform.h"
 
 namespace {
@@ -62,14 +62,14 @@ TEST(TimeControl, AllotmentsFollowTheMode) {
         if (r.moves >= -1) engine->set_level(r.moves, r.time_ms, r.increment);
         if (r.time_remaining != -2) engine->set_time_remaining(r.time_remaining);
         testing::internal::CaptureStderr();
-        engine->new_deadline();
+        Engine_Access::new_deadline(*engine);
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(engine->tc.mode, r.mode) << r.name;
-        EXPECT_EQ(engine->time_allocated, r.allotted) << r.name;
-        EXPECT_EQ(engine->deadline, engine->search_start + r.allotted) << r.name;
+        EXPECT_EQ(clock_of(*engine).record().mode, r.mode) << r.name;
+        EXPECT_EQ(clock_of(*engine).allocated(), r.allotted) << r.name;
+        EXPECT_EQ(clock_of(*engine).hard_deadline(), clock_of(*engine).search_start() + r.allotted) << r.name;
         EXPECT_EQ(err, r.stderr_text) << r.name;
-        EXPECT_EQ(engine->tc.fixed_depth, 7) << r.name;  // no setter touches the depth limit
-        EXPECT_FALSE(engine->interrupted);
+        EXPECT_EQ(clock_of(*engine).record().fixed_depth, 7) << r.name;  // no setter touches the depth limit
+        EXPECT_FALSE(engine->was_interrupted());
     }
 }
 
@@ -77,16 +77,16 @@ TEST(TimeControl, LevelFillsTheRecord) {
     auto engine = make_engine();
     engine->set_fixed_time(5000);
     engine->set_level(40, 300000, 0);
-    EXPECT_EQ(engine->tc.fixed_time, -1);
-    EXPECT_EQ(engine->tc.moves_ptc, 40);
-    EXPECT_EQ(engine->tc.time_ptc, 300000);
-    EXPECT_EQ(engine->tc.time_remaining, 300000);
-    EXPECT_EQ(engine->tc.moves_remaining, 40);
+    EXPECT_EQ(clock_of(*engine).record().fixed_time, -1);
+    EXPECT_EQ(clock_of(*engine).record().moves_ptc, 40);
+    EXPECT_EQ(clock_of(*engine).record().time_ptc, 300000);
+    EXPECT_EQ(clock_of(*engine).record().time_remaining, 300000);
+    EXPECT_EQ(clock_of(*engine).record().moves_remaining, 40);
 
     engine->set_level(0, 150000, 12);
-    EXPECT_EQ(engine->tc.mode, ICS);
-    EXPECT_EQ(engine->tc.increment, 12);
-    EXPECT_EQ(engine->tc.moves_remaining, 40);  // unchanged by a zero move count
+    EXPECT_EQ(clock_of(*engine).record().mode, ICS);
+    EXPECT_EQ(clock_of(*engine).record().increment, 12);
+    EXPECT_EQ(clock_of(*engine).record().moves_remaining, 40);  // unchanged by a zero move count
     EXPECT_EQ(dtc_text(*engine),
               "mode:            ICS\n"
               "moves_ptc:       0\n"
@@ -100,17 +100,17 @@ TEST(TimeControl, LevelFillsTheRecord) {
 
 TEST(TimeControl, UnlimitedHasNoDeadline) {
     auto engine = make_engine();
-    engine->tc.mode = UNLIMITED;
-    engine->new_deadline();
-    EXPECT_EQ(engine->time_allocated, -1);
-    EXPECT_EQ(engine->deadline, -1);
+    Engine_Access::record(clock_of(*engine)).mode = UNLIMITED;
+    Engine_Access::new_deadline(*engine);
+    EXPECT_EQ(clock_of(*engine).allocated(), -1);
+    EXPECT_EQ(clock_of(*engine).hard_deadline(), -1);
     EXPECT_NO_THROW(engine->check_deadline());
 }
 
 TEST(TimeControl, PassedDeadlineInterruptsWithTheIntegerOne) {
     auto engine = make_engine();
-    engine->new_deadline();  // fixed time -1: the deadline is already behind us
-    EXPECT_EQ(engine->deadline, engine->search_start - 1);
+    Engine_Access::new_deadline(*engine);  // fixed time -1: the deadline is already behind us
+    EXPECT_EQ(clock_of(*engine).hard_deadline(), clock_of(*engine).search_start() - 1);
     int thrown = 0;
     try {
         engine->check_deadline();
@@ -118,12 +118,12 @@ TEST(TimeControl, PassedDeadlineInterruptsWithTheIntegerOne) {
         thrown = v;
     }
     EXPECT_EQ(thrown, 1);
-    EXPECT_TRUE(engine->interrupted);
-    engine->new_deadline();
-    EXPECT_FALSE(engine->interrupted);
+    EXPECT_TRUE(engine->was_interrupted());
+    Engine_Access::new_deadline(*engine);
+    EXPECT_FALSE(engine->was_interrupted());
 
     engine->set_fixed_time(1048576);
-    engine->new_deadline();
+    Engine_Access::new_deadline(*engine);
     EXPECT_NO_THROW(engine->check_deadline());
 }
 
@@ -157,10 +157,10 @@ TEST(TimeControl, OnlyHardLimitsStopBeforeTheDeadline) {
         if (r.setting == FIXED) engine->set_fixed_time(1000);
         if (r.setting == LEVEL) engine->set_level(40, 300000, 0);
         if (r.setting == LEVEL_WITH_INCREMENT) engine->set_level(0, 300000, 12);
-        if (r.setting == BUDGET) engine->set_budget({100, 1000});
+        if (r.setting == BUDGET) clock_of(*engine).set_budget({100, 1000});
         int64_t now = now_ms();
-        engine->deadline = r.deadline_in == -1 ? -1 : now + r.deadline_in;
-        engine->last_check = now - r.last_check_ago;
+        Engine_Access::hard_deadline(clock_of(*engine)) = r.deadline_in == -1 ? -1 : now + r.deadline_in;
+        Engine_Access::last_check(clock_of(*engine)) = now - r.last_check_ago;
         bool stopped = false;
         try {
             engine->check_deadline();
@@ -169,7 +169,7 @@ TEST(TimeControl, OnlyHardLimitsStopBeforeTheDeadline) {
             stopped = true;
         }
         EXPECT_EQ(stopped, r.stops) << r.name;
-        EXPECT_EQ(engine->interrupted, r.stops) << r.name;
+        EXPECT_EQ(engine->was_interrupted(), r.stops) << r.name;
     }
 }
 
@@ -178,7 +178,7 @@ TEST(TimeControl, OnlyHardLimitsStopBeforeTheDeadline) {
 struct Slow_Stretches : Test_Link {
     void check_interrupt(Search_Engine& engine) override {
         Test_Link::check_interrupt(engine);
-        engine.stretch = 24 * 3600 * 1000;
+        Engine_Access::stretch(clock_of(engine)) = 24 * 3600 * 1000;
     }
 };
 
@@ -199,7 +199,7 @@ TEST(TimeControl, OnlyAFixedTimeEndsTheSearchEarlyBetweenIterations) {
     for (const Row& r : rows) {
         auto engine = make_engine();
         Slow_Stretches link;
-        engine->link = &link;
+        engine->set_link(&link);
         if (r.fixed)
             engine->set_fixed_time(1000000);
         else
@@ -211,8 +211,8 @@ TEST(TimeControl, OnlyAFixedTimeEndsTheSearchEarlyBetweenIterations) {
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
         ASSERT_GT(link.checks, 0) << r.name << ": no stretch was ever measured";
-        EXPECT_FALSE(engine->interrupted) << r.name;
-        EXPECT_EQ(engine->nodes_at_depth[depth] > 0, r.reaches_depth) << r.name;
+        EXPECT_FALSE(engine->was_interrupted()) << r.name;
+        EXPECT_EQ(stats_of(*engine).nodes_at_depth[depth] > 0, r.reaches_depth) << r.name;
         ASSERT_GT(pv.count, 0) << r.name;
         EXPECT_TRUE(is_legal(b, pv[0])) << r.name;
     }
@@ -222,17 +222,17 @@ TEST(TimeControl, EveryMultipleOfTheIntervalIsCheckedOnce) {
     // Full-width and quiescence nodes take turns in reaching the multiples.
     auto engine = make_engine();
     Test_Link link;
-    engine->link = &link;
+    engine->set_link(&link);
     engine->set_fixed_time(1048576);
-    engine->new_deadline();
+    Engine_Access::new_deadline(*engine);
     std::mt19937 random(5);
     const uint64_t total = 10 * CHECK_INTERVAL + 7;
     for (uint64_t i = 0; i < total; i++) {
         if (random() % 3 == 0)
-            engine->main_worker.nodes++;
+            worker(*engine).nodes++;
         else
-            engine->main_worker.qnodes++;
-        engine->main_worker.count_toward_check();
+            worker(*engine).qnodes++;
+        worker(*engine).count_toward_check();
     }
     EXPECT_EQ(link.checks, 10);
 }
@@ -250,10 +250,10 @@ TEST(TimeControl, EmptyClockStillSearchesTheFirstIteration) {
     engine->compute_pv(b, 256, pv);
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(engine->time_allocated, 0);
+    EXPECT_EQ(clock_of(*engine).allocated(), 0);
     ASSERT_GT(pv.count, 0);
     EXPECT_TRUE(is_legal(b, pv[0]));
-    EXPECT_GT(engine->nodes_at_depth[1], 0u);
+    EXPECT_GT(stats_of(*engine).nodes_at_depth[1], 0u);
 }
 
 TEST(TimeControl, FreshEngineCutsEachSearchAtTheFirstCheck) {
@@ -265,10 +265,10 @@ TEST(TimeControl, FreshEngineCutsEachSearchAtTheFirstCheck) {
     testing::internal::CaptureStdout();
     engine->compute_pv(b, 256, pv);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(engine->interrupted);
+    EXPECT_TRUE(engine->was_interrupted());
     ASSERT_GT(pv.count, 0);
     EXPECT_TRUE(is_legal(b, pv[0]));
-    EXPECT_EQ(engine->main_worker.nodes + engine->main_worker.qnodes, 65536u);
+    EXPECT_EQ(worker(*engine).nodes + worker(*engine).qnodes, 65536u);
 }
 
 // --- the budget of a UCI clock ---------------------------------------------------------------
@@ -332,16 +332,16 @@ TEST(ClockBudget, NeverPlansTheWholeClock) {
 TEST(ClockBudget, SetsTheAllotmentAndTheHardLimit) {
     auto engine = make_engine();
     engine->set_fixed_depth(7);
-    engine->set_budget({120, 480});
-    EXPECT_EQ(engine->tc.mode, CLOCK);
-    EXPECT_EQ(engine->tc.fixed_depth, 7);
-    EXPECT_FALSE(engine->fixed_time_search());
+    clock_of(*engine).set_budget({120, 480});
+    EXPECT_EQ(clock_of(*engine).record().mode, CLOCK);
+    EXPECT_EQ(clock_of(*engine).record().fixed_depth, 7);
+    EXPECT_FALSE(Engine_Access::fixed_time(clock_of(*engine)));
     testing::internal::CaptureStderr();
-    engine->new_deadline();
+    Engine_Access::new_deadline(*engine);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a UCI clock writes no diagnostics";
-    EXPECT_EQ(engine->time_allocated, 120);
-    EXPECT_EQ(engine->soft_deadline, engine->search_start + 120);
-    EXPECT_EQ(engine->deadline, engine->search_start + 480);
+    EXPECT_EQ(clock_of(*engine).allocated(), 120);
+    EXPECT_EQ(clock_of(*engine).soft_deadline(), clock_of(*engine).search_start() + 120);
+    EXPECT_EQ(clock_of(*engine).hard_deadline(), clock_of(*engine).search_start() + 480);
     EXPECT_NE(dtc_text(*engine).find("mode:            CLOCK\n"), std::string::npos);
 }
 
@@ -365,11 +365,13 @@ TEST(ClockBudget, AnIterationStartsOnlyIfItCanEndWithinTheAllotment) {
     };
     for (const Row& r : rows) {
         auto engine = make_engine();
-        engine->soft_deadline = now_ms() + r.soft_in;
-        engine->nodes_at_depth[3] = r.nodes_3;
-        engine->nodes_at_depth[4] = r.nodes_4;
-        engine->time_at_depth[4] = r.time_4;
-        EXPECT_EQ(engine->budget_allows_iteration(5), r.allowed) << r.name;
+        Time_Manager& clock = clock_of(*engine);
+        Engine_Access::soft_deadline(clock) = now_ms() + r.soft_in;
+        Search_Statistics& s = stats_of(*engine);
+        s.nodes_at_depth[3] = r.nodes_3;
+        s.nodes_at_depth[4] = r.nodes_4;
+        s.time_at_depth[4] = r.time_4;
+        EXPECT_EQ(clock.budget_allows_iteration(5, s.nodes_at_depth, s.time_at_depth), r.allowed) << r.name;
     }
 }
 
@@ -377,8 +379,10 @@ TEST(ClockBudget, AnIterationStartsOnlyIfItCanEndWithinTheAllotment) {
 std::unique_ptr<Search_Engine> search_on_budget(const Time_Budget& budget, uint64_t check_interval) {
     Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     auto engine = make_engine();
-    engine->check_interval = check_interval;
-    engine->set_budget(budget);
+    static Test_Link link;  // outlives the engine it is given to
+    link.interval = check_interval;
+    engine->set_link(&link);
+    clock_of(*engine).set_budget(budget);
     Move_Vector pv;
     testing::internal::CaptureStdout();
     engine->compute_pv(b, 256, pv);
@@ -393,16 +397,16 @@ std::unique_ptr<Search_Engine> search_on_budget(const Time_Budget& budget, uint6
 TEST(ClockBudget, NoAllotmentSearchesOneIteration) {
     // A forced move, or a clock too short for more: the first iteration gives the move.
     auto engine = search_on_budget({0, 1000000}, CHECK_INTERVAL);
-    EXPECT_FALSE(engine->interrupted);
-    EXPECT_GT(engine->nodes_at_depth[1], 0u);
-    EXPECT_EQ(engine->nodes_at_depth[2], 0u);
+    EXPECT_FALSE(engine->was_interrupted());
+    EXPECT_GT(stats_of(*engine).nodes_at_depth[1], 0u);
+    EXPECT_EQ(stats_of(*engine).nodes_at_depth[2], 0u);
 }
 
 TEST(ClockBudget, TheHardLimitEndsAnIterationInTheMiddle) {
     // An allotment far off, so that only the hard limit can end the search.
     auto engine = search_on_budget({1000000000, 50}, 1024);
-    EXPECT_TRUE(engine->interrupted);
-    EXPECT_LT(now_ms() - engine->search_start, 60000) << "the search ran past its hard limit";
+    EXPECT_TRUE(engine->was_interrupted());
+    EXPECT_LT(now_ms() - clock_of(*engine).search_start(), 60000) << "the search ran past its hard limit";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "helpers.h"
+#include "common/search_fixture.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ TEST(TranspositionTable, EntryTypeFollowsTheWindow) {
         {-50, -10, 10, TT_UPPER}, {3, -10, 10, TT_EXACT},
     };
     for (const Row& r : rows) {
-        engine->main_worker.tt_update(b, 4, 0, pv, r.score, r.alpha, r.beta);
-        const TT_Entry e = engine->tt_entry(b);
+        worker(*engine).tt_update(b, 4, 0, pv, r.score, r.alpha, r.beta);
+        const TT_Entry e = table_of(*engine).entry(b);
         EXPECT_EQ(e.type, r.type) << r.score;
         EXPECT_EQ(e.key, b.hash);
         EXPECT_EQ(e.score, r.score);
@@ -55,17 +55,17 @@ TEST(TranspositionTable, DepthKeepsOnlyItsLowEightBits) {
     Board b = board_from(START_FEN);
     Move_Vector pv;
     pv.push(find_move(b, "d2d4"));
-    engine->main_worker.tt_update(b, 130, 0, pv, 77, -100, 100);
-    EXPECT_EQ(engine->tt_entry(b).depth, -126);
-    EXPECT_EQ(engine->tt_entry(b).type, TT_EXACT);
+    worker(*engine).tt_update(b, 130, 0, pv, 77, -100, 100);
+    EXPECT_EQ(table_of(*engine).entry(b).depth, -126);
+    EXPECT_EQ(table_of(*engine).entry(b).type, TT_EXACT);
 
     // Such an entry is never deep enough: a depth-1 search must not return its score.
-    TT_Entry deep = engine->tt_entry(b);
+    TT_Entry deep = table_of(*engine).entry(b);
     deep.score = 12345;
-    engine->tt_write(b, deep);
+    table_of(*engine).write(b, deep);
     engine->set_fixed_time(1048576);
     Move_Vector result;
-    Score s = engine->main_worker.search_with_memory(b, 1, 0, result, -INFINITE_SCORE, INFINITE_SCORE, false);
+    Score s = worker(*engine).search_with_memory(b, 1, 0, result, -INFINITE_SCORE, INFINITE_SCORE, false);
     EXPECT_NE(s, 12345);
     EXPECT_LT(std::abs(s), 200);
 }
@@ -74,66 +74,66 @@ TEST(TranspositionTable, ResultWithoutMoveOnlyFillsAnEmptySlot) {
     auto engine = make_engine();
     Board b = board_from(START_FEN);
     Move_Vector empty;
-    engine->main_worker.tt_update(b, 3, 0, empty, -20, 0, 10);
-    EXPECT_EQ(engine->main_worker.tt_writes, 1u);
-    EXPECT_EQ(engine->tt_entry(b).key, b.hash);
-    EXPECT_TRUE(engine->tt_entry(b).move == NULL_MOVE);
-    EXPECT_EQ(engine->tt_entry(b).type, TT_UPPER);
+    worker(*engine).tt_update(b, 3, 0, empty, -20, 0, 10);
+    EXPECT_EQ(worker(*engine).tt_writes, 1u);
+    EXPECT_EQ(table_of(*engine).entry(b).key, b.hash);
+    EXPECT_TRUE(table_of(*engine).entry(b).move == NULL_MOVE);
+    EXPECT_EQ(table_of(*engine).entry(b).type, TT_UPPER);
 
     // Taken now, by the same position or by another one in the same slot: nothing is written.
-    engine->main_worker.tt_update(b, 9, 0, empty, 5, 0, 10);
+    worker(*engine).tt_update(b, 9, 0, empty, 5, 0, 10);
     Board other = b;
-    other.hash += engine->tt_size;
-    engine->main_worker.tt_update(other, 9, 0, empty, 5, 0, 10);
-    EXPECT_EQ(engine->main_worker.tt_writes, 1u);
-    EXPECT_EQ(engine->tt_entry(b).key, b.hash);
-    EXPECT_EQ(engine->tt_entry(b).depth, 3);
+    other.hash += engine->tt_slots();
+    worker(*engine).tt_update(other, 9, 0, empty, 5, 0, 10);
+    EXPECT_EQ(worker(*engine).tt_writes, 1u);
+    EXPECT_EQ(table_of(*engine).entry(b).key, b.hash);
+    EXPECT_EQ(table_of(*engine).entry(b).depth, 3);
 
     // A result with a move does replace it.
     Move_Vector pv;
     pv.push(find_move(b, "g1f3"));
-    engine->main_worker.tt_update(other, 2, 0, pv, 5, 0, 10);
-    EXPECT_EQ(engine->main_worker.tt_writes, 2u);
-    EXPECT_EQ(engine->tt_entry(b).key, other.hash);
+    worker(*engine).tt_update(other, 2, 0, pv, 5, 0, 10);
+    EXPECT_EQ(worker(*engine).tt_writes, 2u);
+    EXPECT_EQ(table_of(*engine).entry(b).key, other.hash);
 }
 
 TEST(TranspositionTable, CollisionsCountOnlyOtherPositions) {
     auto engine = make_engine();
     Board b = board_from(START_FEN);
     Board other = b;
-    other.hash += engine->tt_size;  // same slot, another key
+    other.hash += engine->tt_slots();  // same slot, another key
     Move_Vector pv;
     pv.push(find_move(b, "e2e4"));
-    engine->main_worker.tt_update(b, 2, 0, pv, 1, -5, 5);
-    engine->main_worker.tt_update(b, 3, 0, pv, 1, -5, 5);
-    EXPECT_EQ(engine->main_worker.tt_writes, 2u);
-    EXPECT_EQ(engine->main_worker.tt_collisions, 0u);
-    engine->main_worker.tt_update(other, 3, 0, pv, 1, -5, 5);
-    EXPECT_EQ(engine->main_worker.tt_writes, 3u);
-    EXPECT_EQ(engine->main_worker.tt_collisions, 1u);
-    engine->main_worker.tt_store_root(b, 4, pv[0], 7);
-    EXPECT_EQ(engine->main_worker.tt_writes, 4u);
-    EXPECT_EQ(engine->main_worker.tt_collisions, 2u);
-    EXPECT_EQ(engine->tt_entry(b).type, TT_EXACT);
-    EXPECT_EQ(engine->tt_entry(b).score, 7);
+    worker(*engine).tt_update(b, 2, 0, pv, 1, -5, 5);
+    worker(*engine).tt_update(b, 3, 0, pv, 1, -5, 5);
+    EXPECT_EQ(worker(*engine).tt_writes, 2u);
+    EXPECT_EQ(worker(*engine).tt_collisions, 0u);
+    worker(*engine).tt_update(other, 3, 0, pv, 1, -5, 5);
+    EXPECT_EQ(worker(*engine).tt_writes, 3u);
+    EXPECT_EQ(worker(*engine).tt_collisions, 1u);
+    worker(*engine).tt_store_root(b, 4, pv[0], 7);
+    EXPECT_EQ(worker(*engine).tt_writes, 4u);
+    EXPECT_EQ(worker(*engine).tt_collisions, 2u);
+    EXPECT_EQ(table_of(*engine).entry(b).type, TT_EXACT);
+    EXPECT_EQ(table_of(*engine).entry(b).score, 7);
 }
 
 TEST(TranspositionTable, LookupsCountHitsAndMisses) {
     auto engine = make_engine();
     Board b = board_from(START_FEN);
-    EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
-    EXPECT_EQ(engine->main_worker.tt_misses, 1u);
+    EXPECT_TRUE(worker(*engine).tt_best_move(b) == NULL_MOVE);
+    EXPECT_EQ(worker(*engine).tt_misses, 1u);
     Move_Vector pv;
     pv.push(find_move(b, "c2c4"));
-    engine->main_worker.tt_update(b, 1, 0, pv, 0, -1, 1);
-    EXPECT_TRUE(engine->main_worker.tt_best_move(b) == pv[0]);
-    EXPECT_EQ(engine->main_worker.tt_hits, 1u);
+    worker(*engine).tt_update(b, 1, 0, pv, 0, -1, 1);
+    EXPECT_TRUE(worker(*engine).tt_best_move(b) == pv[0]);
+    EXPECT_EQ(worker(*engine).tt_hits, 1u);
     // A slot written with type 0 is empty whatever its key says.
-    TT_Entry emptied = engine->tt_entry(b);
+    TT_Entry emptied = table_of(*engine).entry(b);
     emptied.type = TT_EMPTY;
-    engine->tt_write(b, emptied);
-    EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
-    EXPECT_EQ(engine->main_worker.tt_misses, 2u);
+    table_of(*engine).write(b, emptied);
+    EXPECT_TRUE(worker(*engine).tt_best_move(b) == NULL_MOVE);
+    EXPECT_EQ(worker(*engine).tt_misses, 2u);
 }
 
 TEST(TranspositionTable, ResetZeroesEverySlot) {
@@ -141,33 +141,33 @@ TEST(TranspositionTable, ResetZeroesEverySlot) {
     Board b = board_from(START_FEN);
     Move_Vector pv;
     pv.push(find_move(b, "e2e4"));
-    engine->main_worker.tt_update(b, 5, 0, pv, 1, -5, 5);
-    TT_Slot* table = engine->tt;
+    worker(*engine).tt_update(b, 5, 0, pv, 1, -5, 5);
+    TT_Slot* table = table_of(*engine).slots();
     engine->reset();
-    EXPECT_EQ(engine->tt, table);  // cleared, not reallocated
-    EXPECT_EQ(engine->tt_entry(b).key, 0u);
-    EXPECT_EQ(engine->main_worker.tt_writes, 0u);
+    EXPECT_EQ(table_of(*engine).slots(), table);  // cleared, not reallocated
+    EXPECT_EQ(table_of(*engine).entry(b).key, 0u);
+    EXPECT_EQ(worker(*engine).tt_writes, 0u);
 }
 
 // A resized table starts empty and indexes by its own size; clearing empties it in place.
 TEST(TranspositionTable, ResizeGivesAnEmptyTableOfTheNewSize) {
     auto engine = make_engine();
-    EXPECT_EQ(engine->tt_size, 1048576u);
+    EXPECT_EQ(engine->tt_slots(), 1048576u);
     Board b = board_from(START_FEN);
     Move_Vector pv;
     pv.push(find_move(b, "e2e4"));
     for (uint64_t slots : {uint64_t(1) << 15, uint64_t(1) << 21, uint64_t(1) << 20}) {
-        engine->main_worker.tt_update(b, 5, 0, pv, 1, -5, 5);
+        worker(*engine).tt_update(b, 5, 0, pv, 1, -5, 5);
         ASSERT_TRUE(engine->tt_resize(slots));
-        EXPECT_EQ(engine->tt_size, slots);
-        EXPECT_EQ(&engine->tt_slot(b), engine->tt + (b.hash & (slots - 1)));
-        EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
-        engine->main_worker.tt_update(b, 5, 0, pv, 1, -5, 5);
-        EXPECT_TRUE(engine->main_worker.tt_best_move(b) == pv[0]);
-        TT_Slot* table = engine->tt;
+        EXPECT_EQ(engine->tt_slots(), slots);
+        EXPECT_EQ(&table_of(*engine).slot(b), table_of(*engine).slots() + (b.hash & (slots - 1)));
+        EXPECT_TRUE(worker(*engine).tt_best_move(b) == NULL_MOVE);
+        worker(*engine).tt_update(b, 5, 0, pv, 1, -5, 5);
+        EXPECT_TRUE(worker(*engine).tt_best_move(b) == pv[0]);
+        TT_Slot* table = table_of(*engine).slots();
         engine->tt_clear();
-        EXPECT_EQ(engine->tt, table);
-        EXPECT_TRUE(engine->main_worker.tt_best_move(b) == NULL_MOVE);
+        EXPECT_EQ(table_of(*engine).slots(), table);
+        EXPECT_TRUE(worker(*engine).tt_best_move(b) == NULL_MOVE);
     }
 }
 
@@ -179,19 +179,19 @@ TEST(TranspositionTable, HashfullCountsTheFirstThousandSlots) {
         TT_Entry e{};
         e.key = i + 1;
         e.type = type;
-        tt_save(engine->tt[i], e);
+        tt_save(table_of(*engine).slots()[i], e);
     };
-    EXPECT_EQ(engine->hashfull(), 0);
+    EXPECT_EQ(table_of(*engine).hashfull(), 0);
     for (uint64_t i = 0; i < 1000; i += 4) mark(i, TT_LOWER);
-    for (uint64_t i = 1000; i < engine->tt_size; i += 2) mark(i, TT_EXACT);
-    EXPECT_EQ(engine->hashfull(), 250);
+    for (uint64_t i = 1000; i < engine->tt_slots(); i += 2) mark(i, TT_EXACT);
+    EXPECT_EQ(table_of(*engine).hashfull(), 250);
     for (uint64_t i = 0; i < 1000; i++) mark(i, TT_UPPER);
-    EXPECT_EQ(engine->hashfull(), 1000);
+    EXPECT_EQ(table_of(*engine).hashfull(), 1000);
     engine->tt_clear();
-    EXPECT_EQ(engine->hashfull(), 0);
+    EXPECT_EQ(table_of(*engine).hashfull(), 0);
     ASSERT_TRUE(engine->tt_resize(512));
     for (uint64_t i = 0; i < 128; i++) mark(i, TT_EXACT);
-    EXPECT_EQ(engine->hashfull(), 250);
+    EXPECT_EQ(table_of(*engine).hashfull(), 250);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/search_fixture.h"
 #include "eval/eval.h"
-#include "helpers.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ Deepened deepen(Search_Worker& w, const Board& b, int depth) {
 // Whether w is still as a new engine has its main worker.
 bool untouched(const Search_Worker& w) {
     static const auto fresh = make_engine();
-    const Search_Worker& n = fresh->main_worker;
+    const Search_Worker& n = worker(*fresh);
     auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
     return same(w.history, n.history) && same(w.mate_history, n.mate_history) && same(w.killers, n.killers) &&
            same(w.killers2, n.killers2) && same(w.mate_killers, n.mate_killers) &&
@@ -48,7 +48,7 @@ TEST(SearchWorker, AnotherWorkerSearchesAlikeOnStateOfItsOwn) {
     // Both searches start from an empty pawn cache: what a cache holds steers a search.
     std::fill(std::begin(pawn_hash_table.entries), std::end(pawn_hash_table.entries), Pawn_Hash_Entry{});
     auto reference = make_engine();
-    const Deepened expected = deepen(reference->main_worker, b, 6);
+    const Deepened expected = deepen(worker(*reference), b, 6);
     ASSERT_TRUE(is_legal(b, expected.best));
 
     auto engine = make_engine();
@@ -64,9 +64,9 @@ TEST(SearchWorker, AnotherWorkerSearchesAlikeOnStateOfItsOwn) {
     EXPECT_EQ(pawn_hash_table.stores, stores);
     EXPECT_EQ(pawn_hash_table.hits, hits);
     EXPECT_EQ(pawn_hash_table.misses, misses);
-    EXPECT_TRUE(untouched(engine->main_worker));
+    EXPECT_TRUE(untouched(worker(*engine)));
     // The table is the one thing shared: the root's entry is the helper's result.
-    const TT_Entry root = engine->tt_entry(b);
+    const TT_Entry root = table_of(*engine).entry(b);
     EXPECT_EQ(root.key, b.hash);
     EXPECT_TRUE(root.move == got.best);
     EXPECT_EQ(root.depth, 6);
@@ -76,27 +76,27 @@ TEST(SearchWorker, EveryWorkerSeesTheGamesPositionsAndLeavesThemAlone) {
     const Board b = board_from(FEN);
     auto engine = make_engine();
     engine->rt_push(b);  // as the session does after the opponent's move
-    const Repetition_Map before = engine->rt;
+    const Repetition_Map before = Engine_Access::game_positions(*engine);
     Search_Worker helper(*engine);
     const Deepened got = deepen(helper, b, 5);
     // The root is a repetition on the helper's path too, so no aspiration search settles.
     EXPECT_EQ(helper.asp, 0u);
     EXPECT_TRUE(is_legal(b, got.best));
-    EXPECT_TRUE(engine->rt == before);
+    EXPECT_TRUE(Engine_Access::game_positions(*engine) == before);
     EXPECT_EQ(helper.path_length, 0);
-    EXPECT_TRUE(untouched(engine->main_worker));
+    EXPECT_TRUE(untouched(worker(*engine)));
 }
 
 TEST(SearchWorker, ANewTableReachesTheMainWorker) {
     auto engine = make_engine();
     ASSERT_TRUE(engine->tt_resize(1 << 12));
-    EXPECT_EQ(engine->main_worker.tt, engine->tt);
-    EXPECT_EQ(engine->main_worker.tt_size, uint64_t(1) << 12);
+    EXPECT_EQ(worker(*engine).tt, table_of(*engine).slots());
+    EXPECT_EQ(worker(*engine).tt_size, uint64_t(1) << 12);
     const Board b = board_from(FEN);
     Move_Vector pv;
     pv.push(find_move(b, "e1g1"));
-    engine->main_worker.tt_update(b, 3, 0, pv, 12, 0, 50);
-    EXPECT_TRUE(engine->tt_entry(b).move == pv[0]);
+    worker(*engine).tt_update(b, 3, 0, pv, 12, 0, 50);
+    EXPECT_TRUE(table_of(*engine).entry(b).move == pv[0]);
 }
 
 }  // namespace

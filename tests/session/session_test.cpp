@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "common/engine_access.h"
 #include "platform/platform.h"
 #include "session/session.h"
 
@@ -145,11 +146,11 @@ TEST_F(Session_Test, RefusedUserMoveLeavesBoardAndRepetitionTableUntouched) {
     for (const char* text : {"e2e5", "e7e5", "zz", "e1e2", "a1a1"}) {
         SCOPED_TRACE(text);
         Board before = Session::board;
-        size_t rt_size = e.rt.size();
+        size_t rt_size = Engine_Access::game_positions(e).size();
         EXPECT_TRUE(run(std::string("usermove ") + text));
         EXPECT_EQ(Session::board.hash, before.hash);
         EXPECT_EQ(Session::board.to_fen(), before.to_fen());
-        EXPECT_EQ(e.rt.size(), rt_size);
+        EXPECT_EQ(Engine_Access::game_positions(e).size(), rt_size);
     }
     EXPECT_EQ(replies(),
               "Illegal move: e2e5\nIllegal move: e7e5\nIllegal move: zz\n"
@@ -157,7 +158,7 @@ TEST_F(Session_Test, RefusedUserMoveLeavesBoardAndRepetitionTableUntouched) {
 
     EXPECT_TRUE(run("usermove e2e4"));
     EXPECT_EQ(e.rt_count(Session::board), 1);
-    EXPECT_EQ(e.rt.size(), 1u);
+    EXPECT_EQ(Engine_Access::game_positions(e).size(), 1u);
 }
 
 // Bad text ends its command and nothing else: one error line, and the game, the engine's side,
@@ -190,8 +191,8 @@ TEST_F(Session_Test, BadTextEndsItsCommandAndLeavesTheSessionAsItWas) {
     Session::pv = variation(Session::board, {"g1f3", "b8c6"});
     const Board board = Session::board;
     const std::vector<Board> history = Session::history;
-    const Repetition_Map rt = e.rt;
-    const Time_Control tc = e.tc;
+    const Repetition_Map rt = Engine_Access::game_positions(e);
+    const Time_Control tc = e.time_control();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         std::fclose(Session::out);
@@ -202,8 +203,9 @@ TEST_F(Session_Test, BadTextEndsItsCommandAndLeavesTheSessionAsItWas) {
         EXPECT_EQ(replies(), "Error (" + std::string(c.message) + "): " + c.line + "\n");
         EXPECT_TRUE(Session::board == board);
         EXPECT_TRUE(Session::history == history);
-        EXPECT_TRUE(e.rt == rt);
-        EXPECT_EQ(std::memcmp(&e.tc, &tc, sizeof tc), 0) << "the clock changed";
+        EXPECT_TRUE(Engine_Access::game_positions(e) == rt);
+        const Time_Control now = e.time_control();
+        EXPECT_EQ(std::memcmp(&now, &tc, sizeof tc), 0) << "the clock changed";
         EXPECT_EQ(Session::engine_color, WHITE);
         EXPECT_TRUE(Session::running);
         ASSERT_EQ(Session::pv.count, 2);
@@ -280,12 +282,12 @@ TEST_F(Session_Test, IdleStepPondersOnlyOnAReplyLegalInTheGame) {
     // The board was set to something else after the engine's move: nothing to ponder on.
     Session::board = Board::start_position();
     Session::engine_color = BLACK;
-    Board untouched = e.ponder_board;
+    Board untouched = Engine_Access::ponder_board(e);
     testing::internal::CaptureStdout();
     Session::work();
     std::string quiet = testing::internal::GetCapturedStdout();
     EXPECT_EQ(quiet, "");
-    EXPECT_EQ(e.ponder_board.hash, untouched.hash);
+    EXPECT_EQ(Engine_Access::ponder_board(e).hash, untouched.hash);
 
     // The game is where the variation left it: the engine thinks on the position after e5.
     Session::board = after_e4;
@@ -295,32 +297,36 @@ TEST_F(Session_Test, IdleStepPondersOnlyOnAReplyLegalInTheGame) {
     std::string thinking = testing::internal::GetCapturedStdout();
     Board expected = after_e4;
     expected.apply(expected.from_calg("e7e5"));
-    EXPECT_EQ(e.ponder_board.hash, expected.hash);
+    EXPECT_EQ(Engine_Access::ponder_board(e).hash, expected.hash);
     EXPECT_EQ(thinking.substr(0, thinking.find('\n')), expected.to_fen());
     EXPECT_EQ(Session::board.hash, after_e4.hash);
     EXPECT_EQ(replies(), "");
 }
 
 TEST_F(Session_Test, EngineMoveChargesTheClock) {
-    Time_Control& tc = Session::engine->tc;
+    Search_Engine& e = *Session::engine;
+    Time_Control tc = e.time_control();
     testing::internal::CaptureStdout();
     tc.fixed_time = 0;
     tc.time_remaining = 100000;
     tc.moves_remaining = 1;
     tc.moves_ptc = 40;
+    e.set_time_control(tc);
     int64_t t0 = now_ms();
     Move m = Session::engine_move();
     int64_t spent = now_ms() - t0;
-    EXPECT_LE(tc.time_remaining, 100000);
-    EXPECT_GE(tc.time_remaining, 100000 - spent);
-    EXPECT_EQ(tc.moves_remaining, 0);
+    EXPECT_LE(e.time_control().time_remaining, 100000);
+    EXPECT_GE(e.time_control().time_remaining, 100000 - spent);
+    EXPECT_EQ(e.time_control().moves_remaining, 0);
     EXPECT_EQ(Session::pv[0], m);
 
     // The move after the last one of a period starts the next period.
+    tc = e.time_control();
     tc.time_remaining = 0;
+    e.set_time_control(tc);
     Session::engine_move();
-    EXPECT_EQ(tc.moves_remaining, 40);
-    EXPECT_EQ(tc.time_remaining, 0);  // never below zero
+    EXPECT_EQ(e.time_control().moves_remaining, 40);
+    EXPECT_EQ(e.time_control().time_remaining, 0);  // never below zero
     testing::internal::GetCapturedStdout();
 }
 
@@ -353,10 +359,10 @@ TEST_F(Session_Test, GameStatusInItsOrderOfTests) {
 }
 
 TEST_F(Session_Test, LevelRefusesAMoveCountThatIsNotANumber) {
-    Time_Control before = Session::engine->tc;
+    Time_Control before = Session::engine->time_control();
     EXPECT_TRUE(Session::level({"4x", "5", "0"}));
     EXPECT_TRUE(Session::level({"-4", "5", "0"}));
-    Time_Control after = Session::engine->tc;
+    Time_Control after = Session::engine->time_control();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(replies(), "Error (bad number of moves): 4x\nError (bad number of moves): -4\n");
 }
@@ -407,7 +413,7 @@ void expect_restored(const Snapshot& s, const std::string& where) {
     EXPECT_EQ(b.pawn_hash, s.board.pawn_hash) << where;
     EXPECT_EQ(b.hash, b.compute_hash()) << where;
     EXPECT_TRUE(b == s.board) << where << ": some other field differs";
-    EXPECT_TRUE(Session::engine->rt == s.rt) << where << ": the repetition table differs";
+    EXPECT_TRUE(Engine_Access::game_positions(*Session::engine) == s.rt) << where << ": the repetition table differs";
 }
 
 TEST_F(Session_Test, TakebackRestoresThePositionAndTheRepetitionTable) {
@@ -427,7 +433,7 @@ TEST_F(Session_Test, TakebackRestoresThePositionAndTheRepetitionTable) {
         ASSERT_TRUE(run("force"));
         std::vector<Snapshot> before;
         for (const std::string& m : c.moves) {
-            before.push_back({Session::board, Session::engine->rt});
+            before.push_back({Session::board, Engine_Access::game_positions(*Session::engine)});
             ASSERT_TRUE(run("usermove " + m));
             ASSERT_NE(Session::board.hash, before.back().board.hash) << m << " was refused";
         }
@@ -444,13 +450,13 @@ TEST_F(Session_Test, TakebackRestoresThePositionAndTheRepetitionTable) {
 TEST_F(Session_Test, TakebackStopsAtTheStartOfTheHistory) {
     ASSERT_TRUE(run("force"));
     ASSERT_TRUE(run("usermove e2e4"));
-    Snapshot after_e4 = {Session::board, Session::engine->rt};
+    Snapshot after_e4 = {Session::board, Engine_Access::game_positions(*Session::engine)};
     ASSERT_TRUE(run("remove"));
     expect_restored(after_e4, "remove with one move behind");
     ASSERT_TRUE(run("undo"));
     ASSERT_TRUE(run("undo"));
     EXPECT_EQ(Session::board.to_fen(), START_FEN);
-    EXPECT_EQ(Session::engine->rt.size(), 0u);
+    EXPECT_EQ(Engine_Access::game_positions(*Session::engine).size(), 0u);
     EXPECT_EQ(replies(),
               "Error (fewer than two moves to take back): remove\n"
               "Error (no move to take back): undo\n");
@@ -489,7 +495,7 @@ TEST_F(Session_Test, SearchStoppedByATakebackDoesNotPlayItsMove) {
         ASSERT_TRUE(run("usermove e2e4"));
         ASSERT_TRUE(run("hard"));
         Board before = Session::board;
-        Time_Control clock = Session::engine->tc;
+        Time_Control clock = Session::engine->time_control();
         std::fclose(Session::out);
         Session::out = std::tmpfile();
         Session::in = file_with(std::string(c.line) + "\n");
@@ -500,7 +506,7 @@ TEST_F(Session_Test, SearchStoppedByATakebackDoesNotPlayItsMove) {
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(Session::board.hash != before.hash, c.played);
         EXPECT_EQ(replies().rfind("move ", 0) == 0, c.played) << replies();
-        Time_Control now = Session::engine->tc;
+        Time_Control now = Session::engine->time_control();
         EXPECT_EQ(std::memcmp(&clock, &now, sizeof clock) == 0, !c.played)
             << "the clock is charged exactly when the move is played";
         if (!c.played) {

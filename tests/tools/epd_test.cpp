@@ -133,7 +133,8 @@ struct Watching_Link : Session_Link {
     int input_counted = 0;  // checks at which a waiting line would have stopped the search
 
     bool ponder() const override { return session->ponder(); }
-    Output_Mode output_mode() const override { return session->output_mode(); }
+    Search_Listener& listener() override { return session->listener(); }
+    uint64_t check_interval() const override { return session->check_interval(); }
     void check_interrupt(Search_Engine& engine) override {
         checks++;
         if (poll_input && Session::line_waiting()) input_counted++;
@@ -148,12 +149,12 @@ TEST(Epd, BestMoveSearchNeverCountsWaitingInput) {
     ASSERT_EQ(write(fds[1], "ping 1\n", 7), 7);
     Session::in = fdopen(fds[0], "r");
     Watching_Link link;
-    link.session = Session::engine->link;
-    Session::engine->link = &link;
+    link.session = Session::engine->link();
+    Session::engine->set_link(&link);
     testing::internal::CaptureStdout();
     run_epd(tokenize("epd r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - bm Nxf7"));
     testing::internal::GetCapturedStdout();
-    Session::engine->link = link.session;
+    Session::engine->set_link(link.session);
     // Only its deadline ends the search, and the deadline is seen only at a check.
     EXPECT_GT(link.checks, 0);
     EXPECT_EQ(link.input_counted, 0);
