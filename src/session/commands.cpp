@@ -108,28 +108,7 @@ void print_features(std::FILE* out) {
 
 namespace {
 
-// strtol's reading (blanks, a sign, digits up to the first other character; none gives 0),
-// held to the range of an int so that the scaling below cannot overflow.
-int read_int(const std::string& text) {
-    long v = std::strtol(text.c_str(), nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return int(v);
-}
-
-int scaled(int v, int factor) {
-    long long p = (long long)v * factor;
-    if (p > INT_MAX) return INT_MAX;
-    if (p < INT_MIN) return INT_MIN;
-    return int(p);
-}
-
-bool all_digits(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
+int scaled(int v, int factor) { return clamp_int((long long)v * factor); }
 
 void missing_argument(const std::string& word) {
     std::fprintf(Session::out, "Error (missing argument): %s\n", word.c_str());
@@ -268,7 +247,13 @@ bool Session::dispatch(const char* line) {
     string_vector words = tokenize(line);
     if (words.empty()) return true;
     const std::string& word = words[0];
-    bool has_arg = words.size() > 1;
+    const bool has_arg = words.size() > 1;
+    // The command's argument, or none and a reply that it is missing.
+    auto argument = [&]() -> const std::string* {
+        if (has_arg) return &words[1];
+        missing_argument(word);
+        return nullptr;
+    };
 
     switch (match_command(word)) {
     case Command::NO_COMMAND: std::fprintf(out, "Unrecognized command: %s\n", word.c_str()); break;
@@ -288,22 +273,13 @@ bool Session::dispatch(const char* line) {
     case Command::DTC: engine->print_time_control(out); break;
     case Command::LEVEL: level(string_vector(words.begin() + 1, words.end())); break;
     case Command::SD:
-        if (has_arg)
-            engine->set_fixed_depth(read_int(words[1]));
-        else
-            missing_argument(word);
+        if (const std::string* arg = argument()) engine->set_fixed_depth(read_int(*arg));
         break;
     case Command::ST:
-        if (has_arg)
-            engine->set_fixed_time(scaled(read_int(words[1]), 1000));
-        else
-            missing_argument(word);
+        if (const std::string* arg = argument()) engine->set_fixed_time(scaled(read_int(*arg), 1000));
         break;
     case Command::TIME:
-        if (has_arg)
-            engine->set_time_remaining(scaled(read_int(words[1]), 10));
-        else
-            missing_argument(word);
+        if (const std::string* arg = argument()) engine->set_time_remaining(scaled(read_int(*arg), 10));
         break;
     case Command::OTIM: break;
     case Command::FORCE: running = false; break;
@@ -331,10 +307,7 @@ bool Session::dispatch(const char* line) {
     }
     case Command::MOVE:
     case Command::USERMOVE:
-        if (has_arg)
-            user_move(words[1]);
-        else
-            missing_argument(word);
+        if (const std::string* arg = argument()) user_move(*arg);
         break;
     case Command::MOVES: list_moves(); break;
     case Command::PLAYSELF: play_self(); break;
@@ -348,16 +321,10 @@ bool Session::dispatch(const char* line) {
     case Command::ATTACKS: print_bitboard(board.get_attacks(invert(board.to_move))); break;
     case Command::BENCH: bench(words); break;
     case Command::DIV:
-        if (has_arg)
-            board.divide(read_int(words[1]));
-        else
-            missing_argument(word);
+        if (const std::string* arg = argument()) board.divide(read_int(*arg));
         break;
     case Command::PERFT:
-        if (has_arg)
-            perft_timing(read_int(words[1]));
-        else
-            missing_argument(word);
+        if (const std::string* arg = argument()) perft_timing(read_int(*arg));
         break;
     case Command::EPD:
         run_epd(words);
@@ -383,10 +350,7 @@ bool Session::dispatch(const char* line) {
     case Command::UCI: enter_uci(); break;
     case Command::PROTOVER: print_features(out); break;
     case Command::PING:
-        if (has_arg)
-            std::fprintf(out, "pong %s\n", words[1].c_str());
-        else
-            missing_argument(word);
+        if (const std::string* arg = argument()) std::fprintf(out, "pong %s\n", arg->c_str());
         break;
     case Command::HARD: ponder = true; break;
     case Command::EASY: ponder = false; break;

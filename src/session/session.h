@@ -58,6 +58,13 @@ char* read_line(std::FILE* stream);
 // false. The caller frees the text with std::free.
 char* read_long_line(std::FILE* stream, size_t limit, bool& whole);
 
+// Decimal text as strtol reads it (blanks, a sign, digits up to the first other character; none
+// gives 0), held to the range of an int so that no scaling of it can overflow.
+int read_int(const std::string& text);
+int clamp_int(long long v);
+// Whether text is one or more decimal digits and nothing else.
+bool all_digits(const std::string& text);
+
 // The move the engine plays from its variation: the first move when it is legal in b,
 // otherwise the first legal move of b (NULL_MOVE only when b has none).
 Move choose_move(const Board& b, const Move_Vector& pv);

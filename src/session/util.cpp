@@ -1,4 +1,4 @@
-// Line input and the parsing of the LEVEL command's time control.
+// Line input, the numbers of command arguments and the parsing of the LEVEL command's time control.
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -49,23 +49,20 @@ char* read_long_line(std::FILE* stream, size_t limit, bool& whole) {
     return line;
 }
 
-namespace {
-
-// Decimal with strtol's reading; anything beyond an int's range is held at its edge.
-long long read_number(const std::string& text) {
-    long v = std::strtol(text.c_str(), nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return v;
-}
-
 int clamp_int(long long v) {
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return int(v);
 }
 
-}  // namespace
+int read_int(const std::string& text) { return clamp_int(std::strtol(text.c_str(), nullptr, 10)); }
+
+bool all_digits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
 
 bool Session::level(const string_vector& args) {
     if (args.size() < 3) return true;
@@ -80,12 +77,12 @@ bool Session::level(const string_vector& args) {
     long long minutes, seconds = 0;
     size_t colon = time.find(':');
     if (colon == std::string::npos) {
-        minutes = read_number(time);
+        minutes = read_int(time);
     } else {
-        minutes = colon == 0 ? 0 : read_number(time.substr(0, colon));
-        seconds = read_number(time.substr(colon + 1));
+        minutes = colon == 0 ? 0 : read_int(time.substr(0, colon));
+        seconds = read_int(time.substr(colon + 1));
     }
-    engine->set_level(clamp_int(read_number(moves)), clamp_int((60 * minutes + seconds) * 1000),
-                      clamp_int(read_number(args[2])));
+    engine->set_level(clamp_int(read_int(moves)), clamp_int((60 * minutes + seconds) * 1000),
+                      clamp_int(read_int(args[2])));
     return true;
 }

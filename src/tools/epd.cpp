@@ -9,12 +9,6 @@
 
 namespace {
 
-bool digits_only(const std::string& text) {
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
 // The low 32 bits of the decimal value, as a signed count.
 int32_t expected_count(const std::string& digits) {
     uint32_t v = 0;
@@ -71,7 +65,7 @@ bool run_epd(const string_vector& words) {
         if (!opcode.empty() && opcode[0] == 'D') {
             if (opcode.size() != 2 || !std::isdigit(static_cast<unsigned char>(opcode[1])))
                 throw std::string("Bad format in D<digit> opcode");
-            if (next >= words.size() || !digits_only(words[next])) throw std::string("Bad operand in D<digit> opcode");
+            if (next >= words.size() || !all_digits(words[next])) throw std::string("Bad operand in D<digit> opcode");
             checks.push_back({opcode[1] - '0', expected_count(words[next++]), NULL_MOVE});
         } else if (opcode == "bm") {
             if (next >= words.size()) throw std::string("Missing operand in bm opcode");

@@ -36,12 +36,31 @@ struct Go_Request {
 
 int to_int(long long v, long long low = 0) { return int(std::clamp<long long>(v, low, INT_MAX)); }
 
+// The words of go that take a number: where the number goes, and what it tells.
+const struct Number_Word {
+    const char* word;
+    long long Go_Request::*value;
+    bool Go_Request::*given;
+} number_words[] = {
+    {"wtime", &Go_Request::wtime, &Go_Request::has_clock},
+    {"btime", &Go_Request::btime, &Go_Request::has_clock},
+    {"winc", &Go_Request::winc, &Go_Request::has_clock},
+    {"binc", &Go_Request::binc, &Go_Request::has_clock},
+    {"movestogo", &Go_Request::movestogo, &Go_Request::has_clock},
+    {"movetime", &Go_Request::movetime, &Go_Request::has_movetime},
+    {"depth", &Go_Request::depth, &Go_Request::has_depth},
+    {"nodes", &Go_Request::nodes, &Go_Request::has_nodes},
+    {"mate", &Go_Request::mate, &Go_Request::has_mate},
+};
+
+const Number_Word* number_word(const std::string& w) {
+    for (const Number_Word& n : number_words)
+        if (w == n.word) return &n;
+    return nullptr;
+}
+
 bool is_go_word(const std::string& w) {
-    static const char* const words[] = {"wtime", "btime", "winc", "binc",     "movestogo", "movetime",
-                                        "depth", "nodes", "mate", "infinite", "ponder",    "searchmoves"};
-    for (const char* g : words)
-        if (w == g) return true;
-    return false;
+    return number_word(w) || w == "infinite" || w == "ponder" || w == "searchmoves";
 }
 
 Go_Request read_go(const Words& w, size_t at) {
@@ -62,7 +81,7 @@ Go_Request read_go(const Words& w, size_t at) {
                 else if (!r.searchmoves.full())
                     r.searchmoves.push(m);
             }
-        } else if (is_go_word(word)) {
+        } else if (const Number_Word* n = number_word(word)) {
             long long v;
             if (i + 1 >= w.size() || !read_number(w[i + 1], v)) {
                 info_string("go: " + word + " needs a number");
@@ -70,25 +89,8 @@ Go_Request read_go(const Words& w, size_t at) {
                 continue;
             }
             i++;
-            // A clock already below zero (a front end's own overhead) counts as empty.
-            if (word == "wtime")
-                r.wtime = std::max(v, 0LL), r.has_clock = true;
-            else if (word == "btime")
-                r.btime = std::max(v, 0LL), r.has_clock = true;
-            else if (word == "winc")
-                r.winc = v, r.has_clock = true;
-            else if (word == "binc")
-                r.binc = v, r.has_clock = true;
-            else if (word == "movestogo")
-                r.movestogo = v, r.has_clock = true;
-            else if (word == "movetime")
-                r.movetime = v, r.has_movetime = true;
-            else if (word == "depth")
-                r.depth = v, r.has_depth = true;
-            else if (word == "nodes")
-                r.nodes = v, r.has_nodes = true;
-            else if (word == "mate")
-                r.mate = v, r.has_mate = true;
+            r.*n->value = v;
+            r.*n->given = true;
         } else {
             info_string("go: unknown word: " + word);
         }
@@ -103,7 +105,8 @@ bool game_search(const Go_Request& r) {
 }
 
 // The time of a search: a fixed time per move with movetime; with a clock, the side to move's
-// (a clock the front end left out is empty); no clock at all otherwise.
+// (a clock the front end left out, or one already below zero after the front end's own
+// overhead, is empty); no clock at all otherwise.
 Clock_Request clock_request(const Go_Request& r, const Board& b) {
     const bool white = b.to_move == WHITE;
     Clock_Request c;
