@@ -1,6 +1,7 @@
 // The program: the command line, start-up, then the command loop until QUIT or the end of input.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "board/board.h"
@@ -11,7 +12,9 @@ const char* program_name = nullptr;
 
 namespace {
 
-const char* const USAGE = "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
+const char* const USAGE =
+    "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--book FILE [--book-plies N] "
+    "[--book-seed N]]";
 
 const char* const HELP_TEXT =
     "%s\n"
@@ -180,9 +183,17 @@ void set_up_search(const Search_Options& options) {
     e.set_threads(options.threads);
 }
 
+// The usage line of the summary, folded to fit an 80-column terminal.
+std::string folded_usage() {
+    std::string usage = USAGE;
+    const size_t at = usage.find(" [--book");
+    if (at != std::string::npos) usage.replace(at, 1, "\n" + std::string(std::strlen("usage: garnock "), ' '));
+    return usage;
+}
+
 void print_help() {
     const Spin_Declaration threads = uci_spin("Threads"), hash = uci_spin("Hash"), elo = uci_spin("UCI_Elo");
-    std::printf(HELP_TEXT, USAGE, threads.min, threads.max, threads.default_value, hash.min, hash.max,
+    std::printf(HELP_TEXT, folded_usage().c_str(), threads.min, threads.max, threads.default_value, hash.min, hash.max,
                 hash.default_value, elo.min, elo.max, elo.max);
 }
 

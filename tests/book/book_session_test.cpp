@@ -161,7 +161,9 @@ TEST(BookSession, ABadBookFileIsReportedOnceAndTheEnginePlaysOn) {
 // other bad argument: one line, status 2, and the engine does not start. Good options in
 // either spelling start it with the book.
 TEST(BookSession, BookOptionsAreCheckedWithTheOtherArguments) {
-    const std::string usage = "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
+    const std::string usage =
+        "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--book FILE [--book-plies N] "
+        "[--book-seed N]]";
     struct Case {
         std::vector<std::string> args;
         std::string err;  // empty: the engine starts with the book

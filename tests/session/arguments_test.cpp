@@ -10,7 +10,13 @@
 
 namespace {
 
-const std::string USAGE = "usage: garnock [--help|--version] [--book FILE [--book-plies N] [--book-seed N]]";
+const std::string USAGE =
+    "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--book FILE [--book-plies N] "
+    "[--book-seed N]]";
+// The summary folds the usage line to fit an 80-column terminal.
+const std::string FOLDED_USAGE =
+    "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N]\n"
+    "               [--book FILE [--book-plies N] [--book-seed N]]";
 const std::string VERSION_TEXT = "garnock 508_RV\n";
 const std::string SCRIPT = "ping 1\nfen\n";
 const std::string SCRIPT_REPLY = "pong 1\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n";
@@ -95,11 +101,12 @@ TEST(Arguments, EachCommandLineGetsItsAnswerAndStatus) {
             EXPECT_EQ(r.status, 0);
             break;
         case Expect::HELP:
-            // The summary opens with the usage line and names both options; the script is
+            // The summary opens with the usage line and names every option; the script is
             // never read, so no reply to it follows.
-            EXPECT_EQ(r.out.rfind(USAGE + "\n", 0), 0u) << r.out;
-            EXPECT_NE(r.out.find("--version"), std::string::npos);
-            EXPECT_NE(r.out.find("--help"), std::string::npos);
+            EXPECT_EQ(r.out.rfind(FOLDED_USAGE + "\n", 0), 0u) << r.out;
+            for (const char* option : {"--version", "--help", "--threads N", "--hash MB", "--elo N", "--book FILE",
+                                       "--book-plies N", "--book-seed N"})
+                EXPECT_NE(r.out.find(option), std::string::npos) << option;
             EXPECT_EQ(r.out.find("pong"), std::string::npos);
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(r.status, 0);
