@@ -1,5 +1,6 @@
 // Playing strength for people: what a level on the Elo scale means for the search, and the
-// choice of the move it plays among the best lines of a multi-line search.
+// choice of the move it plays among the best lines of a multi-line search (the search as a
+// level plays it is the driver's, engine.cpp).
 #include <algorithm>
 
 #include "search/search.h"
@@ -75,32 +76,4 @@ Move mate_in_one(const Board& b, const Search_Limits& limits) {
         if (child.in_check(child.to_move) && child.count_legal_moves() == 0) return moves[i];
     }
     return NULL_MOVE;
-}
-
-Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv, const Strength_Level& level,
-                                std::mt19937_64& random) {
-    if (!level.limited()) return compute_pv(b, depth, pv);
-    pv.clear();
-    // However weak, a level never misses a mate it can give at once; nothing to think about.
-    const Move mate = mate_in_one(b, limits);
-    if (mate != NULL_MOVE) {
-        pv.push(mate);
-        return MATE - 1;
-    }
-    const Search_Limits asked = limits;
-    const uint64_t budget = level.node_budget();
-    if (limits.nodes == 0 || limits.nodes > budget) limits.nodes = budget;
-    limits.lines = std::max(limits.lines, level.lines());
-    Score s = compute_pv(b, std::min(depth, level.depth_limit()), pv);
-    limits = asked;
-    // The lines are this search's only when its first is the variation it answers with (not
-    // so after a ponder hit, or when it was cut off in its first iteration).
-    if (root_line_count == 0 || pv.count == 0 || root_lines[0].pv.count == 0 || root_lines[0].pv[0] != pv[0]) return s;
-    const int k = choose_line(level, root_lines.data(), root_line_count, random);
-    if (k > 0) {
-        pv = root_lines[size_t(k)].pv;
-        extend_pv(b, pv, 10);
-        s = root_lines[size_t(k)].score;
-    }
-    return s;
 }
