@@ -51,14 +51,20 @@ struct Iteration_Report {
     uint64_t nodes = 0, qnodes = 0;
 };
 
+// What a worker counts of its search: the table's use, where the moves that raised alpha stood
+// in their lists, and how often each rule of the search applied.
+struct Search_Counters {
+    uint64_t tt_hits = 0, tt_misses = 0, tt_writes = 0, tt_collisions = 0;
+    uint64_t pv_hist[10] = {};
+    uint64_t qpv_hist[10] = {};
+    uint64_t asp = 0, dlt = 0, ext = 0, xft = 0, fut = 0, lmr = 0, null = 0, rzr = 0;
+};
+
 // What a search did, for the block of statistics at its end: the main thread's counters and
 // the pawn cache it evaluated with (whose counters run from program start); the speed counts
 // every thread's nodes.
-struct Search_Statistics {
-    uint64_t pv_hist[10] = {}, qpv_hist[10] = {};
-    uint64_t tt_hits = 0, tt_misses = 0, tt_writes = 0, tt_collisions = 0;
+struct Search_Statistics : Search_Counters {
     uint64_t ph_hits = 0, ph_misses = 0, ph_stores = 0, ph_collisions = 0;
-    uint64_t asp = 0, dlt = 0, ext = 0, xft = 0, fut = 0, lmr = 0, null = 0, rzr = 0;
     // Iterations are numbered from 1 up to 256, so the per-iteration arrays carry a slot for
     // each of them: the main thread's nodes (full-width and quiescence) and milliseconds.
     uint64_t nodes_at_depth[257] = {};

@@ -1,8 +1,6 @@
 // A worker's life outside the tree: construction, reset, its counters and the interruption
 // check it hands to the engine.
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "eval/eval.h"
 #include "search/threads.h"
@@ -35,34 +33,19 @@ void Search_Worker::reset() {
 }
 
 void Search_Worker::clear_statistics() {
-    tt_hits = tt_misses = tt_writes = tt_collisions = 0;
-    nodes = qnodes = asp = dlt = ext = xft = fut = lmr = null = rzr = 0;
+    static_cast<Search_Counters&>(*this) = Search_Counters();
+    nodes = qnodes = 0;
     next_check = is_main ? engine.check_interval : HELPER_CHECK_INTERVAL;
     searched_nodes = searched_qnodes = 0;
     publish_nodes();
-    std::memset(pv_hist, 0, sizeof pv_hist);
-    std::memset(qpv_hist, 0, sizeof qpv_hist);
 }
 
 void Search_Worker::gather_statistics(Search_Statistics& s) const {
-    std::copy(std::begin(pv_hist), std::end(pv_hist), s.pv_hist);
-    std::copy(std::begin(qpv_hist), std::end(qpv_hist), s.qpv_hist);
-    s.tt_hits = tt_hits;
-    s.tt_misses = tt_misses;
-    s.tt_writes = tt_writes;
-    s.tt_collisions = tt_collisions;
+    static_cast<Search_Counters&>(s) = *this;
     s.ph_hits = pawns.hits;
     s.ph_misses = pawns.misses;
     s.ph_stores = pawns.stores;
     s.ph_collisions = pawns.collisions;
-    s.asp = asp;
-    s.dlt = dlt;
-    s.ext = ext;
-    s.xft = xft;
-    s.fut = fut;
-    s.lmr = lmr;
-    s.null = null;
-    s.rzr = rzr;
 }
 
 void Search_Worker::reach_check() {

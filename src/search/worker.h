@@ -50,7 +50,7 @@ void keep_legal(const Board& b, Move_Vector& pv);
 // exactly as the program has always kept it (its entries depend on more than the pawns), and
 // it alone hands control to the engine every 65,536 nodes, where the clock, the input and
 // the node budget are looked at.
-class Search_Worker {
+class Search_Worker : public Search_Counters {
   public:
     // The main worker, evaluating with the process-wide pawn cache.
     Search_Worker(Search_Engine& engine, Pawn_Hash_Table& pawns);
@@ -154,13 +154,9 @@ class Search_Worker {
     TT_Slot* tt = nullptr;
     uint64_t tt_size = 0;
 
-    // Statistics of this worker's search. The full-width and quiescence counts restart
-    // every iteration.
-    uint64_t tt_hits = 0, tt_misses = 0, tt_writes = 0, tt_collisions = 0;
+    // The nodes of this worker's search, beside its other counters (Search_Counters); the
+    // full-width and quiescence counts restart every iteration.
     uint64_t nodes = 0, qnodes = 0;
-    uint64_t pv_hist[10] = {};
-    uint64_t qpv_hist[10] = {};
-    uint64_t asp = 0, dlt = 0, ext = 0, xft = 0, fut = 0, lmr = 0, null = 0, rzr = 0;
     // The node count (nodes + qnodes) of the iteration's next check.
     uint64_t next_check = CHECK_INTERVAL;
 
