@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/engine_access.h"
 #include "notation/notation.h"
 
 #include "session_fixture.h"
@@ -20,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::string&) {
         return 0;
     }
-    e.new_deadline();
+    Engine_Access::new_deadline(e);
     // The clock after a move that took the whole allotment, then the next deadline.
     e.set_time_remaining(0);
-    e.new_deadline();
+    Engine_Access::new_deadline(e);
     return 0;
 }

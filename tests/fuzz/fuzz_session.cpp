@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/engine_access.h"
 #include "notation/notation.h"
 #include "session_fixture.h"
 
@@ -102,8 +103,9 @@ struct Session_State {
 
     static Session_State now() {
         const Search_Engine& e = *Session::engine;
-        return {Session::board,        Session::history, e.rt,           e.tc, Session::pv,
-                Session::engine_color, Session::running, Session::ponder};
+        return {Session::board,   Session::history, Engine_Access::game_positions(e),
+                e.time_control(), Session::pv,      Session::engine_color,
+                Session::running, Session::ponder};
     }
 
     // The name of the first part that differs from `o`, or nullptr.
@@ -284,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!words.empty() && runs_long(words)) continue;
         const std::string cmd = words.empty() ? "" : upper(words[0]);
         Board before = Session::board;
-        auto rt_before = e.rt;
+        auto rt_before = Engine_Access::game_positions(e);
         const Session_State state_before = Session_State::now();
         std::vector<char> text(line.begin(), line.end());
         text.push_back('\0');
@@ -302,7 +304,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fuzz::fail("a takeback with the moves behind it was refused: " + line);
         } else if (cmd == "MOVE" || cmd == "USERMOVE") {
             bool unchanged = same_board(before, Session::board);
-            if (unchanged && e.rt != rt_before) fuzz::fail("rejected move changed the repetition table: " + line);
+            if (unchanged && Engine_Access::game_positions(e) != rt_before)
+                fuzz::fail("rejected move changed the repetition table: " + line);
             if (!unchanged && !one_legal_move(before, Session::board))
                 fuzz::fail("user move accepted but not legal: " + line + " in " + before.to_fen());
             if (!unchanged) game.push_back({before, rt_before});
@@ -314,7 +317,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const Played& back = game[game.size() - plies];
                 if (back.board != Session::board)
                     fuzz::fail("takeback did not restore " + back.board.to_fen() + ": " + Session::board.to_fen());
-                if (back.rt != e.rt) fuzz::fail("takeback did not restore the repetition table: " + line);
+                if (back.rt != Engine_Access::game_positions(e))
+                    fuzz::fail("takeback did not restore the repetition table: " + line);
                 game.resize(game.size() - plies);
             }
             if (cmd == "UNDO" && Session::running) fuzz::fail("the engine is running after UNDO");
@@ -322,9 +326,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             game.clear();
         }
         // Keep every search shallow, whatever the input set.
-        if (e.tc.fixed_depth <= 0 || e.tc.fixed_depth > 3) e.set_fixed_depth(3);
+        if (e.time_control().fixed_depth <= 0 || e.time_control().fixed_depth > 3) e.set_fixed_depth(3);
         before = Session::board;
-        Repetition_Map rt_idle = e.rt;
+        Repetition_Map rt_idle = Engine_Access::game_positions(e);
         bool over = before.has_both_kings() && before.count_legal_moves() == 0;
         Session::work();
         fuzz::check_board(Session::board, "idle step");
