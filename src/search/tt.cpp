@@ -102,21 +102,24 @@ void Search_Worker::tt_store_root(const Board& b, int depth, const Move& m, Scor
     tt_save(slot, {b.hash, m, score, int8_t(depth), TT_EXACT});
 }
 
-Transposition_Table::Transposition_Table() : slot_array(new TT_Slot[DEFAULT_TT_SLOTS]), slot_count(DEFAULT_TT_SLOTS) {
-    // Zeroed only after the advice, so that its first touch already gets large pages.
+// The slots come from the system as zero pages, untouched until the engine first clears them,
+// so that the advice reaches them before their first touch.
+Transposition_Table::Transposition_Table()
+    : slot_array(static_cast<TT_Slot*>(std::calloc(DEFAULT_TT_SLOTS, sizeof(TT_Slot)))), slot_count(DEFAULT_TT_SLOTS) {
+    if (!slot_array) throw std::bad_alloc();
     advise_large_pages(slot_array, slot_count * sizeof(TT_Slot));
-    clear();
 }
 
-Transposition_Table::~Transposition_Table() { delete[] slot_array; }
+Transposition_Table::~Transposition_Table() { std::free(slot_array); }
 
 bool Transposition_Table::resize(uint64_t slots) {
     assert(slots > 0 && (slots & (slots - 1)) == 0);
-    TT_Slot* fresh = new (std::nothrow) TT_Slot[slots];
+    // Zeroed only after the advice, so that its first touch already gets large pages.
+    TT_Slot* fresh = static_cast<TT_Slot*>(std::malloc(slots * sizeof(TT_Slot)));
     if (!fresh) return false;
     advise_large_pages(fresh, slots * sizeof(TT_Slot));
     std::memset(static_cast<void*>(fresh), 0, slots * sizeof(TT_Slot));
-    delete[] slot_array;
+    std::free(slot_array);
     slot_array = fresh;
     slot_count = slots;
     return true;

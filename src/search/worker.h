@@ -33,7 +33,10 @@ inline bool pawn_to_seventh(const Move& m) {
 // The plies a move is searched deeper: one for a side in check, one for a recapture on the
 // square of the move before it, one for a pawn to the seventh rank.
 inline int extension_of(const Move& m, bool in_check, const Move& previous, bool to_seventh) {
-    return int(in_check) + int(previous.is_capture() && m.to == previous.to) + int(to_seventh);
+    int e = in_check ? 1 : 0;
+    if (previous.is_capture() && m.to == previous.to) e++;
+    if (to_seventh) e++;
+    return e;
 }
 
 // Cuts pv at its first move that is not legal where it is played: a move read from the
