@@ -218,6 +218,38 @@ TEST(TimeControl, OnlyAFixedTimeEndsTheSearchEarlyBetweenIterations) {
     }
 }
 
+// Under a conventional clock an iteration starts only while a fifth of the allotment is still
+// left before the deadline; the first iteration is never asked.
+TEST(TimeControl, AConventionalClockStartsNoIterationInItsLastFifth) {
+    struct Row {
+        const char* name;
+        int moves, time_ms, increment;
+        int64_t allotted;
+        int64_t left_ms;  // before the deadline, as the search start is placed
+        bool may_start;
+    };
+    const Row rows[] = {
+        {"the whole allotment left", 40, 45001, 0, 1000, 1000, true},
+        {"just over a fifth", 40, 45001, 0, 1000, 205, true},
+        {"just under a fifth", 40, 45001, 0, 1000, 195, false},
+        {"the deadline reached", 40, 45001, 0, 1000, 0, false},
+        {"the deadline passed", 40, 45001, 0, 1000, -50, false},
+        {"increment: just over a fifth of 5999", 0, 150000, 12, 5999, 1205, true},
+        {"increment: just under it", 0, 150000, 12, 5999, 1195, false},
+    };
+    for (const Row& r : rows) {
+        auto engine = make_engine();
+        engine->set_level(r.moves, r.time_ms, r.increment);
+        Time_Manager& clock = clock_of(*engine);
+        testing::internal::CaptureStderr();
+        clock.start(now_ms() - (r.allotted - r.left_ms));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(clock.allocated(), r.allotted) << r.name;
+        const Search_Statistics& s = stats_of(*engine);
+        EXPECT_EQ(clock.iteration_may_start(2, s.nodes_at_depth, s.time_at_depth), r.may_start) << r.name;
+    }
+}
+
 TEST(TimeControl, EveryMultipleOfTheIntervalIsCheckedOnce) {
     // Full-width and quiescence nodes take turns in reaching the multiples.
     auto engine = make_engine();
