@@ -11,7 +11,7 @@
 #include "search/search.h"
 
 inline constexpr const char* PROGRAM_TITLE = "Garnock the Chess Engine!";
-inline constexpr const char* PROGRAM_VERSION = "508_RV";
+#include "version.h"
 
 // One value per row of the command table, numbered by the row. Scoped, because several of
 // the command words (BLACK, WHITE, ICS) are also colours or time modes.
