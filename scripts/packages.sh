@@ -8,7 +8,8 @@
 # Groups:
 #   build    compiler, make, CMake and the libraries of the engine, its suites and benchmarks
 #   test     the real clients and checkers the suites run: xboard under Xvfb against
-#            fairymax, polyglot, gnuchess's book, the manual-page checkers
+#            fairymax, polyglot, gnuchess's book, the manual-page checkers, and python3 for
+#            the UCI clock test (the build's configure step looks for it)
 #   package  the Debian package and its checks (lintian; a Debian engine's plugin file to
 #            compare the header with)
 #   win32    the MinGW-w64 cross build
@@ -23,7 +24,7 @@
 packages_of() {
   case $1 in
     build) echo g++ make cmake libboost-dev libgtest-dev libbenchmark-dev ;;
-    test) echo xboard xvfb xauth fairymax polyglot gnuchess-book groff man-db mandoc ;;
+    test) echo xboard xvfb xauth fairymax polyglot gnuchess-book groff man-db mandoc python3 ;;
     package) echo dpkg-dev file gzip lintian groff man-db mandoc fairymax ;;
     win32) echo g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest ;;
     wine) echo wine wine64 ;;

@@ -43,7 +43,7 @@ fi
 
 # What the profile was trained on: every file that goes into the build.
 sources_key() {
-  find src bench CMakeLists.txt scripts/release_build.sh -type f -print0 | sort -z |
+  find src bench CMakeLists.txt cmake/version.h.in scripts/release_build.sh -type f -print0 | sort -z |
     xargs -0 sha256sum | sha256sum | cut -d' ' -f1
 }
 key=$(sources_key)

@@ -12,7 +12,7 @@
 #include "uci/uci.h"
 
 inline constexpr const char* PROGRAM_TITLE = "Garnock the Chess Engine!";
-inline constexpr const char* PROGRAM_VERSION = "508_RV";
+#include "version.h"
 
 // The form of the thinking output: the xboard form has one node column and the time in
 // centiseconds.
