@@ -11,6 +11,14 @@ constexpr bitboard RANK_1 = 0xFFull, RANK_8 = RANK_1 << 56;
 
 const char* name(Color c) { return c == WHITE ? "White" : "Black"; }
 
+// The side's name and what is wrong: appended in place, since GCC 12's profile-guided build
+// warns of an overflow that cannot happen when a temporary string is joined to a literal.
+std::string fault_of(Color c, const std::string& what) {
+    std::string text = name(c);
+    text += what;
+    return text;
+}
+
 bool holds(const Board& b, Kind k, Color c, Coord s) {
     return (b.kind_to_board(k) & b.color_to_board(c) & masks_0[s]) != 0;
 }
@@ -19,12 +27,12 @@ bool holds(const Board& b, Kind k, Color c, Coord s) {
 std::string count_fault(const Board& b, Color c) {
     const bitboard own = b.color_to_board(c);
     const int kings = popcount(b.kings & own);
-    if (kings == 0) return std::string(name(c)) + " has no king";
-    if (kings > 1) return std::string(name(c)) + " has " + std::to_string(kings) + " kings";
+    if (kings == 0) return fault_of(c, " has no king");
+    if (kings > 1) return fault_of(c, " has " + std::to_string(kings) + " kings");
     const int pawns = popcount(b.pawns & own);
     const int extra = std::max(0, popcount(b.queens & own) - 1) + std::max(0, popcount(b.rooks & own) - 2) +
                       std::max(0, popcount(b.bishops & own) - 2) + std::max(0, popcount(b.knights & own) - 2);
-    if (pawns + extra > 8) return std::string(name(c)) + " has more pieces than promotions of its pawns could give";
+    if (pawns + extra > 8) return fault_of(c, " has more pieces than promotions of its pawns could give");
     return "";
 }
 
@@ -76,7 +84,7 @@ std::string position_fault(const Board& b) {
     }
     if (b.pawns & (RANK_1 | RANK_8)) return "a pawn on the first or eighth rank";
     if (b.in_check(invert(b.to_move)))
-        return std::string(name(invert(b.to_move))) + " is in check with " + name(b.to_move) + " to move";
+        return fault_of(invert(b.to_move), std::string(" is in check with ") + name(b.to_move) + " to move");
     std::string why = castling_fault(b);
     if (!why.empty()) return why;
     return en_passant_fault(b);
