@@ -52,11 +52,11 @@ def build_base(rev, benches, own_benches=False):
         # the engine's interface changed under the benchmarks: each build runs its own, which
         # measure the same positions the same way
         shutil.copytree(own, os.path.join(src, "bench"), copy_function=shutil.copy)
-    # copied with fresh times, so that the base's build sees them as changed; only the ones
-    # measured and the ones the profile-guided build trains on, since a newer benchmark may
-    # measure what the base does not have
-    wanted = {b + ".cpp" for b in list(benches) + ["perft_bench", "search_bench", "eval_bench"]}
     else:
+        # copied with fresh times, so that the base's build sees them as changed; only the ones
+        # measured and the ones the profile-guided build trains on, since a newer benchmark may
+        # measure what the base does not have
+        wanted = {b + ".cpp" for b in list(benches) + ["perft_bench", "search_bench", "eval_bench"]}
         shutil.copytree(os.path.join(ROOT, "bench"), os.path.join(src, "bench"), copy_function=shutil.copy,
                         ignore=lambda d, names: [n for n in names if n.endswith(".cpp") and n not in wanted])
     if os.path.exists(os.path.join(src, "scripts", "release_build.sh")):
