@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "board/board.h"
+#include "common/positions.h"
 #include "harness.h"
 #include "notation/notation.h"
 #include "search/search.h"
 
 namespace {
-
-struct Tables {
-    Tables() { init_tables(); }
-};
-const Tables tables;
 
 const std::string HANDSHAKE =
     "id name Garnock 508_RV\n"
@@ -37,8 +33,6 @@ const std::string HANDSHAKE =
     "option name UCI_Elo type spin default 1950 min 1000 max 1950\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
     "uciok\n";
-
-const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // Info lines keep their depth and variation; the score, counts and clock readings are the
 // subject of the tests that compare them with BENCH and of the output's own tests.
@@ -314,7 +308,7 @@ std::vector<Iteration> bench_iterations(const std::string& fen, const std::strin
         std::smatch m;
         if (!std::regex_match(l, m, line)) continue;
         total += std::stoull(m[3]) + std::stoull(m[4]);
-        Board b = Board::from_fen(fen, false);
+        Board b = board_from(fen);
         std::string pv;
         for (const std::string& san : tokenize(m[5])) {
             Move mv = b.from_san(san);
@@ -395,10 +389,10 @@ std::string run_until(const std::vector<std::string>& lines, const std::string& 
 
 TEST(Uci, GoDepthSearchesExactlyAsBench) {
     const char* positions[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        START_FEN,
+        KIWIPETE,
+        ROOK_ENDGAME,
+        PROMOTION_BY_CAPTURE,
     };
     for (const char* fen : positions) {
         SCOPED_TRACE(fen);
@@ -413,7 +407,7 @@ TEST(Uci, GoDepthSearchesExactlyAsBench) {
 
 // A search with MultiPV set back to one is the search it always was, node for node.
 TEST(Uci, MultiPvOfOneSearchesExactlyAsBench) {
-    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const char* fen = KIWIPETE;
     std::vector<Iteration> bench =
         bench_iterations(fen, run_until({std::string("setboard ") + fen, "bench 6"}, "knps.\n"));
     std::vector<Iteration> uci =
@@ -427,7 +421,7 @@ TEST(Uci, MultiPvOfOneSearchesExactlyAsBench) {
 // With UCI_LimitStrength off and Skill Level 20 the search is the one it always was, node for
 // node, whatever UCI_Elo says; so is a level at the top of the scale.
 TEST(Uci, FullStrengthSearchesExactlyAsBench) {
-    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const char* fen = KIWIPETE;
     std::vector<Iteration> bench =
         bench_iterations(fen, run_until({std::string("setboard ") + fen, "bench 6"}, "knps.\n"));
     ASSERT_EQ(bench.size(), 6u);
@@ -450,26 +444,8 @@ TEST(Uci, FullStrengthSearchesExactlyAsBench) {
 
 // --- searches and the lines that arrive during them -----------------------------------------------
 
-std::vector<Move> legal_moves(const Board& b) {
-    Move_Vector moves;
-    b.gen_all(moves);
-    std::vector<Move> legal;
-    for (int i = 0; i < moves.count; i++) {
-        Board c = b;
-        if (c.apply(moves[i])) legal.push_back(moves[i]);
-    }
-    return legal;
-}
-
-// The legal move of b written as text, else NULL_MOVE.
-Move legal_move(const Board& b, const std::string& text) {
-    for (const Move& m : legal_moves(b))
-        if (b.to_calg(m) == text) return m;
-    return NULL_MOVE;
-}
-
 bool legal_in(const std::string& fen, const std::string& text) {
-    return legal_move(Board::from_fen(fen, false), text) != NULL_MOVE;
+    return legal_move(board_from(fen), text) != NULL_MOVE;
 }
 
 int count_of(const std::string& text, const std::string& what) {
@@ -491,7 +467,7 @@ std::string bestmove_of(const std::string& out, const std::string& fen) {
     }
     EXPECT_TRUE(legal_in(fen, m[2])) << m[2] << " in " << fen;
     if (m[4].matched) {
-        Board b = Board::from_fen(fen, false);
+        Board b = board_from(fen);
         b.apply(legal_move(b, m[2]));
         EXPECT_TRUE(legal_in(b.to_fen(), m[4])) << "ponder " << m[4];
     }
@@ -571,7 +547,7 @@ TEST(Uci, TheClockIsReportedOnlyWhenDebugging) {
     ASSERT_TRUE(g.wait_for("bestmove", 30000, from)) << g.out;
     g.send("quit\n");
     harness::Result r = g.finish();
-    EXPECT_NE(r.out.find("info string position " + START_FEN +
+    EXPECT_NE(r.out.find(std::string("info string position ") + START_FEN +
                          "\n"
                          "info string time for this move: allotment 55 ms, limit 222 ms (clock 1000 ms, "
                          "increment 10 ms, 20 moves to go, overhead 30 ms)\n"),
@@ -633,7 +609,7 @@ TEST(Uci, FourThreadsEndEverySearchWithOneLegalBestmove) {
         EXPECT_EQ(r.err, "");
     }
     // A mate is found and played on four threads as on one.
-    const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    const std::string fen = BACK_RANK_MATE;
     harness::Result r =
         after_bestmove("uci\nsetoption name Threads value 4\nposition fen " + fen + "\ngo mate 1\n", 120000);
     EXPECT_EQ(bestmove_of(r.out, fen), "d1d8");
@@ -686,8 +662,8 @@ TEST(Uci, MateLimitStopsAtTheMate) {
         const char* mate;
         const char* best;
     } cases[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 1", "mate 1", "d1d8"},
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 3", "mate 1", "d1d8"},
+        {BACK_RANK_MATE, "go mate 1", "mate 1", "d1d8"},
+        {BACK_RANK_MATE, "go mate 3", "mate 1", "d1d8"},
         {"3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "go mate 2", "mate 1", "d8d1"},
         {"3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "go mate 1 searchmoves d8d1", "mate 1", "d8d1"},
     };
@@ -733,7 +709,7 @@ TEST(Uci, InfiniteAndPonderSearchesWaitForTheirRelease) {
         {"go infinite mate 1", "stop"},
     };
     const std::string answered = "isready\ndebug off\nwhatever\nisready\n";
-    const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    const std::string fen = BACK_RANK_MATE;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.go);
         harness::Live_Garnock g;
@@ -816,7 +792,7 @@ TEST(Uci, LinesThatStopASearchAreCarriedOutAfterItsBestmove) {
 // its moves in coordinate form, and the position it ends in.
 std::string random_game(int plies, unsigned seed, Board& end) {
     std::mt19937 rng(seed);
-    Board b = Board::start_position();
+    Board b = start_board();
     std::string moves;
     for (int ply = 0; ply < plies; ply++) {
         std::vector<Move> legal = legal_moves(b);
@@ -884,7 +860,7 @@ TEST(Uci, InfoLinesReportEveryIteration) {
             EXPECT_EQ(m[3], "mate 1") << l;
         }
         mate_seen = mate_seen || m[3] == "mate 1";
-        Board b = Board::from_fen(std::string("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"), false);
+        Board b = board_from(BACK_RANK_MATE);
         for (const std::string& mv : tokenize(l.substr(l.find(" pv ") + 4))) {
             Move legal = legal_move(b, mv);
             ASSERT_NE(legal, NULL_MOVE) << mv << " in " << l;
@@ -899,19 +875,19 @@ TEST(Uci, InfoLinesReportEveryIteration) {
 // moves, their scores best first, each variation legal; the bestmove is the first line's.
 TEST(Uci, MultiPvOfThreeRanksThreeLinesAnIteration) {
     const char* fens[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        START_FEN,
+        KIWIPETE,
+        ROOK_ENDGAME,
+        PROMOTIONS_IN_CHECK,
+        PROMOTION_BY_CAPTURE,
+        CASTLED_MIDDLEGAME,
         "2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1PN1PN2/PB2BPPP/2RQ1RK1 w - - 0 11",
         "2r3k1/1q3ppp/p3p3/1p1nP3/3P4/P2Q1N2/1P3PPP/2R3K1 w - - 0 25",
         "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
-        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+        TWO_KNIGHTS,
         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
         "r1b1kb1r/pp3ppp/2n1pn2/q1pp4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQkq - 0 7",
-        "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+        BACK_RANK_MATE,
         "3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1",
         "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
         "8/5k2/8/8/8/8/1R6/4K3 w - - 0 1",
@@ -948,7 +924,7 @@ TEST(Uci, MultiPvOfThreeRanksThreeLinesAnIteration) {
                 EXPECT_GE(line.seldepth, d);
                 EXPECT_GE(line.hashfull, 0);
                 EXPECT_LE(line.hashfull, 1000);
-                Board b = Board::from_fen(std::string(fen), false);
+                Board b = board_from(fen);
                 std::vector<std::string> moves = tokenize(line.pv);
                 ASSERT_FALSE(moves.empty());
                 for (const std::string& mv : moves) {
@@ -993,8 +969,8 @@ Strength_Level level_of(const std::vector<std::string>& set) {
 // in one is played.
 TEST(Uci, EveryLevelPlaysALegalMoveAndTakesAMateInOne) {
     const char* positions[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        START_FEN,
+        KIWIPETE,
     };
     const struct {
         const char* fen;
@@ -1032,7 +1008,7 @@ TEST(Uci, TheSameSeedPlaysTheSameGameAgain) {
         harness::Live_Garnock g(false, "", {"--book-seed", seed});
         g.send("uci\nsetoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1000\n");
         std::string played;
-        Board b = Board::start_position();
+        Board b = start_board();
         for (int ply = 0; ply < 8; ply++) {
             const size_t from = g.out.size();
             g.send("position startpos" + (played.empty() ? "" : " moves" + played) + "\ngo wtime 60000 btime 60000\n");
