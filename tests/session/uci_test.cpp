@@ -281,6 +281,45 @@ TEST(Uci, AnswersEachScriptWithItsExactText) {
     }
 }
 
+// --- tables whose rows belong to tests of their own -----------------------------------------------
+
+// Tests that were near copies share one table and one check. Each row names its test; every
+// test named is registered under that name and checks its rows in order, stopping at the first
+// fatal failure as a loop over them would. The tests keep their names, and ctest its count.
+// The factory answers a plain Test, so that these tests may share a suite with TEST's.
+template <typename Row>
+class Row_Test : public testing::Test {
+  public:
+    Row_Test(const std::vector<Row>& rows, void (*check)(const Row&), std::string name)
+        : rows_(rows), check_(check), name_(std::move(name)) {}
+
+    void TestBody() override {
+        for (const Row& r : rows_) {
+            if (r.test != name_) continue;
+            check_(r);
+            if (HasFatalFailure()) return;
+        }
+    }
+
+  private:
+    const std::vector<Row>& rows_;
+    void (*check_)(const Row&);
+    std::string name_;
+};
+
+template <typename Row>
+bool register_row_tests(const char* suite, const std::vector<Row>& rows, void (*check)(const Row&), const char* file,
+                        int line) {
+    std::vector<std::string> names;
+    for (const Row& r : rows)
+        if (std::find(names.begin(), names.end(), r.test) == names.end()) names.push_back(r.test);
+    for (const std::string& name : names)
+        testing::RegisterTest(
+            suite, name.c_str(), nullptr, nullptr, file, line,
+            [&rows, check, name]() -> testing::Test* { return new Row_Test<Row>(rows, check, name); });
+    return true;
+}
+
 // --- the same search as BENCH -------------------------------------------------------------------
 
 struct Iteration {
@@ -387,60 +426,55 @@ std::string run_until(const std::vector<std::string>& lines, const std::string& 
     return g.finish().out;
 }
 
-TEST(Uci, GoDepthSearchesExactlyAsBench) {
-    const char* positions[] = {
-        START_FEN,
-        KIWIPETE,
-        ROOK_ENDGAME,
-        PROMOTION_BY_CAPTURE,
-    };
-    for (const char* fen : positions) {
-        SCOPED_TRACE(fen);
-        std::vector<Iteration> bench =
-            bench_iterations(fen, run_until({std::string("setboard ") + fen, "bench 6"}, "knps.\n"));
-        std::vector<Iteration> uci =
-            uci_iterations(run_until({"uci", std::string("position fen ") + fen, "go depth 6"}, "bestmove"));
-        ASSERT_EQ(bench.size(), 6u);
-        EXPECT_EQ(uci, bench);
-    }
-}
+// The searches that are BENCH's, node for node: the options the UCI side sets before the
+// position (nothing set, MultiPV set back to one, or a strength level at full strength) and
+// the position searched, each row checked on its own.
+struct Bench_Row {
+    const char* test;
+    const char* fen;
+    std::vector<std::string> set;  // sent in this order between "uci" and the position
+};
 
-// A search with MultiPV set back to one is the search it always was, node for node.
-TEST(Uci, MultiPvOfOneSearchesExactlyAsBench) {
-    const char* fen = KIWIPETE;
+const std::vector<Bench_Row> bench_rows = {
+    {"GoDepthSearchesExactlyAsBench", START_FEN, {}},
+    {"GoDepthSearchesExactlyAsBench", KIWIPETE, {}},
+    {"GoDepthSearchesExactlyAsBench", ROOK_ENDGAME, {}},
+    {"GoDepthSearchesExactlyAsBench", PROMOTION_BY_CAPTURE, {}},
+    // A search with MultiPV set back to one is the search it always was.
+    {"MultiPvOfOneSearchesExactlyAsBench",
+     KIWIPETE,
+     {"setoption name MultiPV value 3", "setoption name MultiPV value 1"}},
+    // With UCI_LimitStrength off and Skill Level 20 the search is the one it always was,
+    // whatever UCI_Elo says; so is a level at the top of the scale.
+    {"FullStrengthSearchesExactlyAsBench", KIWIPETE, {"setoption name UCI_Elo value 1200"}},
+    {"FullStrengthSearchesExactlyAsBench",
+     KIWIPETE,
+     {"setoption name Skill Level value 3", "setoption name Skill Level value 20"}},
+    {"FullStrengthSearchesExactlyAsBench",
+     KIWIPETE,
+     {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1500",
+      "setoption name UCI_LimitStrength value false"}},
+    {"FullStrengthSearchesExactlyAsBench",
+     KIWIPETE,
+     {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1950"}},
+};
+
+void searches_as_bench(const Bench_Row& r) {
+    SCOPED_TRACE(r.fen);
+    SCOPED_TRACE(r.set.empty() ? "nothing set" : r.set.back());
     std::vector<Iteration> bench =
-        bench_iterations(fen, run_until({std::string("setboard ") + fen, "bench 6"}, "knps.\n"));
-    std::vector<Iteration> uci =
-        uci_iterations(run_until({"uci", "setoption name MultiPV value 3", "setoption name MultiPV value 1",
-                                  std::string("position fen ") + fen, "go depth 6"},
-                                 "bestmove"));
+        bench_iterations(r.fen, run_until({std::string("setboard ") + r.fen, "bench 6"}, "knps.\n"));
+    std::vector<std::string> lines = {"uci"};
+    lines.insert(lines.end(), r.set.begin(), r.set.end());
+    lines.push_back(std::string("position fen ") + r.fen);
+    lines.push_back("go depth 6");
+    std::vector<Iteration> uci = uci_iterations(run_until(lines, "bestmove"));
     ASSERT_EQ(bench.size(), 6u);
     EXPECT_EQ(uci, bench);
 }
 
-// With UCI_LimitStrength off and Skill Level 20 the search is the one it always was, node for
-// node, whatever UCI_Elo says; so is a level at the top of the scale.
-TEST(Uci, FullStrengthSearchesExactlyAsBench) {
-    const char* fen = KIWIPETE;
-    std::vector<Iteration> bench =
-        bench_iterations(fen, run_until({std::string("setboard ") + fen, "bench 6"}, "knps.\n"));
-    ASSERT_EQ(bench.size(), 6u);
-    const std::vector<std::vector<std::string>> settings = {
-        {"setoption name UCI_Elo value 1200"},
-        {"setoption name Skill Level value 3", "setoption name Skill Level value 20"},
-        {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1500",
-         "setoption name UCI_LimitStrength value false"},
-        {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1950"},
-    };
-    for (const auto& set : settings) {
-        SCOPED_TRACE(set.back());
-        std::vector<std::string> lines = {"uci"};
-        lines.insert(lines.end(), set.begin(), set.end());
-        lines.push_back(std::string("position fen ") + fen);
-        lines.push_back("go depth 6");
-        EXPECT_EQ(uci_iterations(run_until(lines, "bestmove")), bench);
-    }
-}
+[[maybe_unused]] const bool bench_rows_registered =
+    register_row_tests("Uci", bench_rows, searches_as_bench, __FILE__, __LINE__);
 
 // --- searches and the lines that arrive during them -----------------------------------------------
 
@@ -499,38 +533,45 @@ TEST(Uci, MovetimeEndsWithALegalBestmove) {
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(Uci, ClockSearchesEndWithALegalBestmove) {
-    const char* gos[] = {
-        "go wtime 2000 btime 2000 winc 100 binc 100",
-        "go wtime 3000 btime 1 movestogo 5",
-        "go wtime 0 btime 0",
-        "go wtime -500 btime -500 winc -3",
-        "go wtime 99999999999999999999 btime 5 movestogo 99999999999999999999 movetime 300",
-        "go nodes 0",
-        "go nodes 20000",
-        "go movetime -100",
-    };
-    for (const char* go : gos) {
-        SCOPED_TRACE(go);
-        bestmove_of(after_bestmove(std::string("uci\nposition startpos moves e2e4 e7e5\n") + go + "\n", 120000).out,
-                    AFTER_E4_E5);
-    }
+const std::string AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+
+// Searches under a clock, or limits that stand in for one, after the moves played from the
+// start: each ends with a legal bestmove in time.
+struct Clock_Row {
+    const char* test;
+    const char* moves;
+    std::string fen;  // where the moves lead
+    int timeout_ms;
+    const char* go;
+};
+
+const std::vector<Clock_Row> clock_rows = {
+    {"ClockSearchesEndWithALegalBestmove", "e2e4 e7e5", AFTER_E4_E5, 120000,
+     "go wtime 2000 btime 2000 winc 100 binc 100"},
+    {"ClockSearchesEndWithALegalBestmove", "e2e4 e7e5", AFTER_E4_E5, 120000, "go wtime 3000 btime 1 movestogo 5"},
+    {"ClockSearchesEndWithALegalBestmove", "e2e4 e7e5", AFTER_E4_E5, 120000, "go wtime 0 btime 0"},
+    {"ClockSearchesEndWithALegalBestmove", "e2e4 e7e5", AFTER_E4_E5, 120000, "go wtime -500 btime -500 winc -3"},
+    {"ClockSearchesEndWithALegalBestmove", "e2e4 e7e5", AFTER_E4_E5, 120000,
+     "go wtime 99999999999999999999 btime 5 movestogo 99999999999999999999 movetime 300"},
+    {"ClockSearchesEndWithALegalBestmove", "e2e4 e7e5", AFTER_E4_E5, 120000, "go nodes 0"},
+    {"ClockSearchesEndWithALegalBestmove", "e2e4 e7e5", AFTER_E4_E5, 120000, "go nodes 20000"},
+    {"ClockSearchesEndWithALegalBestmove", "e2e4 e7e5", AFTER_E4_E5, 120000, "go movetime -100"},
+    // A side whose clock go leaves out has no time left: such a search once ran until stop.
+    {"AClockLeftOutIsEmptyNotUnlimited", "e2e4", AFTER_E4, 30000, "go wtime 100 winc 0"},
+    {"AClockLeftOutIsEmptyNotUnlimited", "e2e4", AFTER_E4, 30000, "go wtime 100000 winc 100000 movestogo 3"},
+    {"AClockLeftOutIsEmptyNotUnlimited", "e2e4", AFTER_E4, 30000, "go movestogo 5"},
+    {"AClockLeftOutIsEmptyNotUnlimited", "e2e4", AFTER_E4, 30000, "go binc 2000"},
+};
+
+void ends_with_a_legal_bestmove(const Clock_Row& r) {
+    SCOPED_TRACE(r.go);
+    bestmove_of(
+        after_bestmove(std::string("uci\nposition startpos moves ") + r.moves + "\n" + r.go + "\n", r.timeout_ms).out,
+        r.fen);
 }
 
-// A side whose clock go leaves out has no time left: such a search once ran until stop.
-TEST(Uci, AClockLeftOutIsEmptyNotUnlimited) {
-    const char* gos[] = {
-        "go wtime 100 winc 0",
-        "go wtime 100000 winc 100000 movestogo 3",
-        "go movestogo 5",
-        "go binc 2000",
-    };
-    for (const char* go : gos) {
-        SCOPED_TRACE(go);
-        bestmove_of(after_bestmove(std::string("uci\nposition startpos moves e2e4\n") + go + "\n", 30000).out,
-                    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    }
-}
+[[maybe_unused]] const bool clock_rows_registered =
+    register_row_tests("Uci", clock_rows, ends_with_a_legal_bestmove, __FILE__, __LINE__);
 
 // The clock's plan goes out as an info string with debug on, and nowhere else: standard error
 // once had three lines for every go with movestogo. Move Overhead is held back from the clock.
