@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "common/harness.h"
 #include "common/positions.h"
-#include "harness.h"
 
 namespace {
 

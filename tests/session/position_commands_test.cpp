@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "board/board.h"
+#include "common/harness.h"
 #include "common/positions.h"
 #include "eval/eval.h"
-#include "harness.h"
 
 namespace {
 

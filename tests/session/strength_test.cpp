@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "common/harness.h"
 #include "common/positions.h"
-#include "harness.h"
 #include "notation/notation.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "../session/harness.h"
 #include "board/board.h"
+#include "common/harness.h"
 #include "common/positions.h"
 #include "notation/notation.h"
 #include "session/session.h"
