@@ -13,10 +13,6 @@
 
 namespace {
 
-using board_test::fen;
-
-constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-
 // Attack by walking the board from s, one step at a time.
 bool attacked_by_scan(const Board& b, int s, Color by) {
     bitboard them = by == WHITE ? b.white : b.black;
@@ -159,20 +155,20 @@ TEST(Apply, MatchesTheReferenceAlongRandomGames) {
     const char* starts[] = {
         START_FEN,
         KIWIPETE,
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        ROOK_ENDGAME,
+        PROMOTIONS_IN_CHECK,
+        PROMOTION_BY_CAPTURE,
         "8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1",
         "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
     };
     std::mt19937 rng(77);
     for (const char* start : starts) {
         for (int game = 0; game < 12; game++) {
-            Board b = fen(start);
+            Board b = board_from(start);
             for (int ply = 0; ply < 80; ply++) {
                 check_all_moves(b, start);
                 if (HasFailure()) return;
-                std::vector<Move> legal = board_test::legal_moves(b);
+                std::vector<Move> legal = legal_moves(b);
                 if (legal.empty()) break;
                 b.apply(legal[rng() % legal.size()]);
             }
@@ -223,10 +219,10 @@ TEST(Apply, MatchesTheReferenceInOddPositions) {
         "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",
     };
     for (const char* row : rows) {
-        Board b = fen(row);
+        Board b = board_from(row);
         check_all_moves(b, row);
         // and one ply on, where the positions open up
-        for (const Move& m : board_test::legal_moves(b)) {
+        for (const Move& m : legal_moves(b)) {
             Board child = b;
             child.apply(m);
             check_all_moves(child, row);
@@ -239,11 +235,11 @@ TEST(Apply, MatchesTheReferenceInOddPositions) {
 uint64_t digest_of_games(uint32_t seed) {
     uint64_t h = 1469598103934665603ull;
     auto fold = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    const char* starts[] = {START_FEN, KIWIPETE, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"};
+    const char* starts[] = {START_FEN, KIWIPETE, PROMOTIONS_IN_CHECK};
     std::mt19937 rng(seed);
     for (const char* start : starts) {
         for (int game = 0; game < 8; game++) {
-            Board b = fen(start);
+            Board b = board_from(start);
             for (int ply = 0; ply < 60; ply++) {
                 Move_Vector moves(b);
                 for (int i = 0; i < moves.count; i++) {
@@ -263,7 +259,7 @@ uint64_t digest_of_games(uint32_t seed) {
                         for (int f = 0; f < 8; f++) fold(c.pawn_file_counts[side][f]);
                     }
                 }
-                std::vector<Move> legal = board_test::legal_moves(b);
+                std::vector<Move> legal = legal_moves(b);
                 if (legal.empty()) break;
                 b.apply(legal[rng() % legal.size()]);
             }
@@ -280,11 +276,9 @@ TEST(Apply, BoardsAlongFixedGamesAreAsRecorded) {
 TEST(Apply, ScanAgreesWithTheBoardsAttackTest) {
     // the reference's own attack scan against the board's, square by square, so that the
     // reference cannot be wrong in the same way as apply without one of these failing
-    const char* rows[] = {START_FEN, KIWIPETE, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-                          "8/8/8/3q4/8/8/4P3/4K3 w - - 0 1"};
+    const char* rows[] = {START_FEN, KIWIPETE, ROOK_ENDGAME, PROMOTIONS_IN_CHECK, "8/8/8/3q4/8/8/4P3/4K3 w - - 0 1"};
     for (const char* row : rows) {
-        Board b = fen(row);
+        Board b = board_from(row);
         for (int s = 0; s < 64; s++)
             for (Color c : {WHITE, BLACK})
                 EXPECT_EQ(b.is_attacked(Coord(s), c), attacked_by_scan(b, s, c)) << row << " " << s << " " << c;

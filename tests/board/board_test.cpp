@@ -6,9 +6,6 @@
 namespace {
 
 using board_test::expect_consistent;
-using board_test::fen;
-using board_test::find_move;
-using board_test::ready;
 
 int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
@@ -21,10 +18,8 @@ bool play(Board& b, const std::string& calg) {
     return b.apply(m);
 }
 
-const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-
 TEST(Board, EmptyBoard) {
-    ready();
+    ensure_tables();
     Board b;
     EXPECT_EQ(b.flags(), 0xCC);
     EXPECT_EQ(b.to_move, WHITE);
@@ -38,7 +33,7 @@ TEST(Board, EmptyBoard) {
 }
 
 TEST(Board, StartPositionKeysAndSums) {
-    Board b = (ready(), Board::start_position());
+    Board b = start_board();
     EXPECT_EQ(b.hash, 0x6F84BA25BD2EF37Bull);
     EXPECT_EQ(b.hash, 8035752306386334587ull);
     EXPECT_EQ(b.pawn_hash, 0x97C4FCE56812DE20ull);
@@ -54,7 +49,7 @@ TEST(Board, StartPositionKeysAndSums) {
 }
 
 TEST(Board, PlacementKindsAndColours) {
-    ready();
+    ensure_tables();
     Board b;
     const Kind kinds[6] = {PAWN, ROOK, KNIGHT, BISHOP, QUEEN, KING};
     for (int i = 0; i < 6; i++) {
@@ -78,14 +73,14 @@ TEST(Board, PlacementKindsAndColours) {
 }
 
 TEST(Board, ClearPieceOnAnEmptySquareChangesNothing) {
-    Board b = fen(KIWIPETE);
+    Board b = board_from(KIWIPETE);
     Board before = b;
     b.clear_piece(QUEEN, WHITE, Coord(sq("d4")));
     EXPECT_TRUE(same_bytes(b, before));
 }
 
 TEST(Board, SideAndRightsKeys) {
-    ready();
+    ensure_tables();
     Board b;
     hash_t h = b.hash;
     b.set_color(WHITE);
@@ -105,7 +100,7 @@ TEST(Board, SideAndRightsKeys) {
 }
 
 TEST(Board, EnPassantSquareFollowsDoubleSteps) {
-    Board b = (ready(), Board::start_position());
+    Board b = start_board();
     ASSERT_TRUE(play(b, "e2e4"));
     EXPECT_EQ(b.en_passant, sq("e3"));
     EXPECT_EQ(b.half_move_clock, 0);
@@ -126,7 +121,7 @@ TEST(Board, EnPassantSquareFollowsDoubleSteps) {
 }
 
 TEST(Board, EnPassantCaptureRemovesThePawnBeside) {
-    Board b = fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    Board b = board_from("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     ASSERT_TRUE(play(b, "e5d6"));
     EXPECT_EQ(b.get_kind(Coord(sq("d6"))), PAWN);
     EXPECT_TRUE(b.white & masks_0[sq("d6")]);
@@ -137,7 +132,7 @@ TEST(Board, EnPassantCaptureRemovesThePawnBeside) {
     EXPECT_EQ(b.pawn_file_counts[WHITE][4], 0);
     expect_consistent(b);
 
-    Board c = fen("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1");
+    Board c = board_from("4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1");
     ASSERT_TRUE(play(c, "e4d3"));
     EXPECT_EQ(c.get_kind(Coord(sq("d4"))), NULL_KIND);
     EXPECT_EQ(c.material[WHITE], 0);
@@ -151,7 +146,7 @@ TEST(Board, PromotionWithCaptureMovesMaterialAndCounts) {
     };
     const Row rows[] = {{"e7d8q", QUEEN}, {"e7d8r", ROOK}, {"e7d8b", BISHOP}, {"e7d8n", KNIGHT}};
     for (const Row& r : rows) {
-        Board b = fen("3r3k/4P3/8/8/8/8/8/K7 w - - 0 1");
+        Board b = board_from("3r3k/4P3/8/8/8/8/8/K7 w - - 0 1");
         Score white = b.material[WHITE], black = b.material[BLACK];
         ASSERT_TRUE(play(b, r.calg)) << r.calg;
         EXPECT_EQ(b.material[WHITE], white + value(r.promoted) - 100) << r.calg;
@@ -168,7 +163,7 @@ TEST(Board, PromotionWithCaptureMovesMaterialAndCounts) {
 
 TEST(Board, KingCaptureIsRefusedUntouched) {
     // Black to move but White's king stands in check: the capture is generated, never made
-    Board b = fen("4k3/8/8/8/8/8/4q3/4K3 b - - 7 30");
+    Board b = board_from("4k3/8/8/8/8/8/4q3/4K3 b - - 7 30");
     Move m = find_move(b, "e2e1");
     ASSERT_EQ(m.get_capture(), KING);
     Board before = b;
@@ -178,7 +173,7 @@ TEST(Board, KingCaptureIsRefusedUntouched) {
 
 TEST(Board, IllegalMoveIsReportedAndLegalOneAccepted) {
     // the e-file pin: the knight may not leave, the king may step aside
-    Board b = fen("4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1");
+    Board b = board_from("4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1");
     Board copy = b;
     EXPECT_FALSE(play(copy, "e2c3"));
     copy = b;
@@ -212,7 +207,7 @@ TEST(Board, CastlingLegality) {
         {"r3k2r/3P4/8/8/8/8/8/4K3 b kq - 0 1", "e8c8", false, "pawn on d7 covers c8 and e8"},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         EXPECT_EQ(play(b, r.calg), r.legal) << r.fen << " " << r.calg << ": " << r.why;
         expect_consistent(b, r.fen);
     }
@@ -231,12 +226,12 @@ TEST(Board, CastlingMovesKingAndRook) {
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq e3 3 9", "e8c8", "2kr3r/8/8/8/8/8/8/R3K2R w KQ - 4 10"},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         ASSERT_TRUE(play(b, r.calg)) << r.calg;
         EXPECT_EQ(b.to_fen(), r.after);
         expect_consistent(b, r.calg);
     }
-    Board b = fen(rows[0].fen);
+    Board b = board_from(rows[0].fen);
     play(b, "e1g1");
     EXPECT_TRUE(b.white_castled_kingside);
     EXPECT_FALSE(b.white_castled_queenside);
@@ -267,7 +262,7 @@ TEST(Board, CastlingRightsLost) {
         {"4k3/8/8/8/8/8/1b6/R3K3 b Q - 0 1", "b2a1", "-"},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         ASSERT_TRUE(play(b, r.calg)) << r.fen << " " << r.calg;
         string_vector fields = tokenize(b.to_fen());
         EXPECT_EQ(fields[2], r.rights) << r.fen << " " << r.calg;
@@ -279,15 +274,15 @@ TEST(Board, HashStaysRightAlongRandomGames) {
     const char* starts[] = {
         START_FEN,
         KIWIPETE,
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        ROOK_ENDGAME,
+        PROMOTIONS_IN_CHECK,
+        PROMOTION_BY_CAPTURE,
         "8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1",
     };
     std::mt19937 rng(2024);
     for (const char* start : starts) {
         for (int game = 0; game < 40; game++) {
-            board_test::random_walk(fen(start), rng, 120, start);
+            board_test::random_walk(board_from(start), rng, 120, start);
             if (HasFailure()) return;
         }
     }
@@ -305,7 +300,7 @@ TEST(Board, EnPassantSquareWithoutAVictimTakesNothing) {
         {"4k3/8/8/8/3Bp3/8/8/4K3 b - d3 0 1", "e4d3"},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         Board before = b;
         Move m = find_move(b, r.calg);
         ASSERT_TRUE(m.en_passant) << r.fen;
@@ -316,15 +311,15 @@ TEST(Board, EnPassantSquareWithoutAVictimTakesNothing) {
 }
 
 TEST(Board, KinglessPositionsStayConsistent) {
-    Board b = fen("8/8/8/8/8/8/4P3/8 w - - 0 1");
+    Board b = board_from("8/8/8/8/8/8/4P3/8 w - - 0 1");
     EXPECT_FALSE(b.has_both_kings());
     EXPECT_FALSE(b.in_check(WHITE));
     EXPECT_FALSE(b.in_check(BLACK));
     EXPECT_TRUE(play(b, "e2e4"));
     expect_consistent(b);
-    EXPECT_FALSE(fen("8/8/8/8/8/8/8/K7 w - - 0 1").has_both_kings());
-    EXPECT_FALSE(fen("k7/8/8/8/8/8/8/8 w - - 0 1").has_both_kings());
-    EXPECT_TRUE(fen("k7/8/8/8/8/8/8/K7 w - - 0 1").has_both_kings());
+    EXPECT_FALSE(board_from("8/8/8/8/8/8/8/K7 w - - 0 1").has_both_kings());
+    EXPECT_FALSE(board_from("k7/8/8/8/8/8/8/8 w - - 0 1").has_both_kings());
+    EXPECT_TRUE(board_from("k7/8/8/8/8/8/8/K7 w - - 0 1").has_both_kings());
 }
 
 }  // namespace

@@ -8,9 +8,6 @@ namespace {
 
 using board_test::calg_list;
 using board_test::expect_consistent;
-using board_test::fen;
-using board_test::find_move;
-using board_test::ready;
 
 typedef std::vector<std::string> Names;
 
@@ -29,20 +26,16 @@ bool has(const Names& list, const std::string& m) { return std::find(list.begin(
 // Positions met along random games, to run the generator properties over.
 std::vector<Board> sample_positions() {
     const char* starts[] = {
-        START_FEN,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1",
+        START_FEN, KIWIPETE, PROMOTIONS_IN_CHECK, ROOK_ENDGAME, "8/PPPk4/8/8/8/8/4Kppp/8 w - - 0 1",
     };
     std::vector<Board> out;
     std::mt19937 rng(99);
     for (const char* s : starts) {
         for (int game = 0; game < 12; game++) {
-            Board b = fen(s);
+            Board b = board_from(s);
             for (int ply = 0; ply < 80; ply++) {
                 out.push_back(b);
-                std::vector<Move> legal = board_test::legal_moves(b);
+                std::vector<Move> legal = legal_moves(b);
                 if (legal.empty()) break;
                 b.apply(legal[rng() % legal.size()]);
             }
@@ -52,11 +45,11 @@ std::vector<Board> sample_positions() {
 }
 
 TEST(Generate, StartPositionOrder) {
-    Board b = (ready(), Board::start_position());
+    Board b = start_board();
     const Names expected = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
                             "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
     EXPECT_EQ(all_moves(b), expected);
-    Board black = fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+    Board black = board_from("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
     // targets from the lowest square up: the double step comes first for Black
     const Names black_expected = {"a7a5", "a7a6", "b7b5", "b7b6", "c7c5", "c7c6", "d7d5", "d7d6", "e7e5", "e7e6",
                                   "f7f5", "f7f6", "g7g5", "g7g6", "h7h5", "h7h6", "b8a6", "b8c6", "g8f6", "g8h6"};
@@ -64,7 +57,7 @@ TEST(Generate, StartPositionOrder) {
 }
 
 TEST(Generate, KindsInOrderPawnRookKnightBishopQueenKingCastling) {
-    Board b = fen("4k3/8/8/8/8/8/P7/RNBQK2R w KQ - 0 1");
+    Board b = board_from("4k3/8/8/8/8/8/P7/RNBQK2R w KQ - 0 1");
     const Names expected = {
         "a2a3", "a2a4",                                                          // pawn
         "h1f1", "h1g1", "h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8",  // rooks (a1 boxed in)
@@ -78,7 +71,7 @@ TEST(Generate, KindsInOrderPawnRookKnightBishopQueenKingCastling) {
 }
 
 TEST(Generate, PromotionsComeInRookKnightBishopQueenOrder) {
-    Board b = fen("3r3k/4P3/8/8/8/8/8/K7 w - - 0 1");
+    Board b = board_from("3r3k/4P3/8/8/8/8/8/K7 w - - 0 1");
     Move_Vector moves(b);
     const Names expected = {"e7d8r", "e7d8n", "e7d8b", "e7d8q", "e7e8r", "e7e8n", "e7e8b", "e7e8q"};
     Names first(calg_list(b, moves));
@@ -92,14 +85,14 @@ TEST(Generate, PromotionsComeInRookKnightBishopQueenOrder) {
 }
 
 TEST(Generate, EnPassantOnlyRightAfterTheDoubleStep) {
-    Board b = fen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
+    Board b = board_from("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
     ASSERT_TRUE(b.apply(find_move(b, "d7d5")));
     Move ep = find_move(b, "e5d6");
     ASSERT_NE(ep, NULL_MOVE);
     EXPECT_TRUE(ep.en_passant);
     EXPECT_EQ(ep.get_capture(), PAWN);
 
-    Board far = fen("4k3/3p4/8/8/4P3/8/8/4K3 b - - 0 1");
+    Board far = board_from("4k3/3p4/8/8/4P3/8/8/4K3 b - - 0 1");
     ASSERT_TRUE(far.apply(find_move(far, "d7d5")));
     Move_Vector moves(far);
     for (int i = 0; i < moves.count; i++) EXPECT_FALSE(moves[uint8(i)].en_passant) << far.to_calg(moves[uint8(i)]);
@@ -124,7 +117,7 @@ TEST(Generate, EnPassantSquareFromTextIsCheckedAgainstTheBoard) {
         {"4k3/8/8/8/7p/8/8/4K3 b - a2 0 1", "h4a2"},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         EXPECT_FALSE(has(all_moves(b), r.absent)) << r.fen;
         Move_Vector caps;
         b.gen_captures(caps);
@@ -157,15 +150,15 @@ TEST(Generate, CastlingNeedsRightsEmptySquaresAndHomePieces) {
         {"7k/8/8/8/8/8/8/R3K2R b kq - 0 1", "e8g8", false},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         EXPECT_EQ(has(all_moves(b), r.calg), r.generated) << r.fen << " " << r.calg;
     }
-    Board kept = fen("4k3/8/8/8/8/8/8/4K3");
+    Board kept = board_from("4k3/8/8/8/8/8/8/4K3");
     EXPECT_EQ(kept.flags(), 0xCC) << "the rights themselves stay as read";
 }
 
 TEST(Generate, CapturesAndPromotionsLists) {
-    Board start = (ready(), Board::start_position());
+    Board start = start_board();
     Move_Vector v;
     start.gen_captures(v);
     EXPECT_EQ(v.count, 0);
@@ -186,7 +179,7 @@ TEST(Generate, CapturesAndPromotionsLists) {
         {"4k3/8/8/2r1p3/1P6/3N4/8/4K3 w - - 0 1", {"b4c5", "d3c5", "d3e5"}, {}},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         Move_Vector caps, promos;
         b.gen_captures(caps);
         b.gen_promotions(promos);
@@ -266,11 +259,11 @@ TEST(Generate, PawnsOnTheirFirstOrLastRankStayOnTheBoard) {
         {"p3k3/8/8/8/8/8/8/4K3 b - - 0 1", {"a8a7", "e8d7", "e8e7", "e8f7", "e8d8", "e8f8"}},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         EXPECT_EQ(all_moves(b), r.moves) << r.fen;
         expect_consistent(b);
     }
-    Board edge = fen("P6P/8/8/8/8/8/8/p6p w - - 0 1");
+    Board edge = board_from("P6P/8/8/8/8/8/8/p6p w - - 0 1");
     EXPECT_EQ(edge.get_pawn_attacks(WHITE), 0u);
     EXPECT_EQ(edge.get_pawn_attacks(BLACK), 0u);
     for (int s = 0; s < 64; s++) {
@@ -282,7 +275,7 @@ TEST(Generate, PawnsOnTheirFirstOrLastRankStayOnTheBoard) {
 
 TEST(Generate, ListsNeverOverflow) {
     // a text can hold more pieces than a game: the list keeps what fits
-    Board b = fen("QQQQQQQQ/Q6Q/Q6Q/Q2k3Q/Q6Q/Q6Q/Q6Q/KQQQQQQQ w - - 0 1");
+    Board b = board_from("QQQQQQQQ/Q6Q/Q6Q/Q2k3Q/Q6Q/Q6Q/Q6Q/KQQQQQQQ w - - 0 1");
     Move_Vector v(b);
     EXPECT_EQ(v.count, Move_Vector::capacity);
     for (int i = 0; i < v.count; i++) ASSERT_EQ(v[uint8(i)].get_kind(), QUEEN);
@@ -293,18 +286,18 @@ TEST(Generate, ListsNeverOverflow) {
     b.gen_captures(caps);
     EXPECT_LE(caps.count, Move_Vector::capacity);
     // the most crowded position a game can reach still fits whole
-    Board most = fen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
+    Board most = board_from("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
     EXPECT_EQ(Move_Vector(most).count, 218);
     EXPECT_EQ(most.count_legal_moves(), 218);
 }
 
 TEST(Attacks, CheckAndAttackSets) {
-    Board start = (ready(), Board::start_position());
+    Board start = start_board();
     EXPECT_FALSE(start.in_check(WHITE));
     EXPECT_FALSE(start.in_check(BLACK));
     EXPECT_EQ(start.get_attacks(WHITE), 0xFFull << 16);
     EXPECT_EQ(start.get_attacks(BLACK), 0xFFull << 40);
-    Board b = fen("n3k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    Board b = board_from("n3k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_EQ(b.get_attacks(WHITE),
               squares({"a2", "a3", "a4", "a5", "a6", "a7", "a8", "b1", "c1", "d1", "d2", "e2", "f2", "f1"}));
 }
@@ -335,7 +328,7 @@ TEST(Attacks, IsAttackedByEachKind) {
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e3", WHITE, false},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         EXPECT_EQ(b.is_attacked(Coord(sq(r.square)), r.by), r.attacked) << r.fen << " " << r.square;
         EXPECT_EQ(bool(b.get_attacks(r.by) & masks_0[sq(r.square)]),
                   r.attacked && !(b.color_to_board(r.by) & masks_0[sq(r.square)]))
@@ -363,7 +356,7 @@ TEST(Attacks, LeastValuableCapture) {
         {"4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", "d5", "", NULL_KIND},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         Move m = b.least_valuable_capture(Coord(sq(r.square)));
         if (*r.calg == 0) {
             EXPECT_EQ(m, NULL_MOVE) << r.fen;
@@ -419,15 +412,15 @@ TEST(Attacks, LegalMoveCounts) {
         {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 15, false},
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         EXPECT_EQ(b.count_legal_moves(), r.legal) << r.fen;
-        EXPECT_EQ(int(board_test::legal_moves(b).size()), r.legal) << r.fen;
+        EXPECT_EQ(int(legal_moves(b).size()), r.legal) << r.fen;
         EXPECT_EQ(b.in_check(b.to_move), r.check) << r.fen;
     }
 }
 
 TEST(Attacks, PrintBitboardGrid) {
-    ready();
+    ensure_tables();
     ::testing::internal::CaptureStderr();
     print_bitboard(squares({"a8", "h1", "e4"}));
     std::string out = ::testing::internal::GetCapturedStderr();

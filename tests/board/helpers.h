@@ -1,5 +1,5 @@
-// Shared by the board, FEN, coordinate and perft suites: table set-up, a from-scratch check
-// of every incrementally kept field, and small conveniences.
+// Shared by the board, FEN and coordinate tests: a from-scratch check of every incrementally
+// kept field, random walks that apply it, and move lists as text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,42 +9,15 @@
 #include <vector>
 
 #include "board/board.h"
+#include "common/positions.h"
 #include "notation/notation.h"
 
 namespace board_test {
-
-inline void ready() {
-    static bool done = (init_tables(), true);
-    (void)done;
-}
-
-inline Board fen(const std::string& text) {
-    ready();
-    return Board::from_fen(text, false);
-}
 
 inline std::vector<std::string> calg_list(const Board& b, const Move_Vector& moves) {
     std::vector<std::string> out;
     for (int i = 0; i < moves.count; i++) out.push_back(b.to_calg(moves.moves[i]));
     return out;
-}
-
-inline std::vector<Move> legal_moves(const Board& b) {
-    Move_Vector all(b);
-    std::vector<Move> out;
-    for (int i = 0; i < all.count; i++) {
-        Board c = b;
-        if (c.apply(all.moves[i])) out.push_back(all.moves[i]);
-    }
-    return out;
-}
-
-// The generated move from -> to (first promotion kind given), or NULL_MOVE.
-inline Move find_move(const Board& b, const std::string& calg) {
-    Move_Vector all(b);
-    for (int i = 0; i < all.count; i++)
-        if (b.to_calg(all.moves[i]) == calg) return all.moves[i];
-    return NULL_MOVE;
 }
 
 // Recomputes every derived field of the board from its colour and kind boards alone and

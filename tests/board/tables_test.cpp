@@ -5,8 +5,6 @@
 
 namespace {
 
-using board_test::ready;
-
 int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
 bitboard squares(std::initializer_list<const char*> names) {
@@ -44,7 +42,7 @@ const int DIAG_45_DIRS[2][2] = {{1, -1}, {-1, 1}};   // file + rank constant
 const int DIAG_135_DIRS[2][2] = {{1, 1}, {-1, -1}};  // file - rank constant
 
 TEST(Tables, ZobristKeysAreTheFixedSequence) {
-    ready();
+    ensure_tables();
     EXPECT_EQ(side_key, 0x22AE9EF6D091BB5Cull);
     EXPECT_EQ(piece_keys[0], 0xD5C31F79E7E1FAEEull);
     EXPECT_EQ(en_passant_keys[0], 0u);
@@ -61,7 +59,7 @@ TEST(Tables, ZobristKeysAreTheFixedSequence) {
 }
 
 TEST(Tables, PieceKeyIndex) {
-    ready();
+    ensure_tables();
     EXPECT_EQ(get_zobrist_piece_key(WHITE, PAWN, 0), piece_keys[384]);
     EXPECT_EQ(get_zobrist_piece_key(BLACK, KING, 63), piece_keys[383]);
     EXPECT_EQ(get_zobrist_piece_key(BLACK, PAWN, 0), piece_keys[0]);
@@ -69,7 +67,7 @@ TEST(Tables, PieceKeyIndex) {
 }
 
 TEST(Tables, RotatedLayoutsFollowTheDiagonals) {
-    ready();
+    ensure_tables();
     const std::vector<int> l45 = layout(
         "a1 a2 b1 a3 b2 c1 a4 b3 c2 d1 a5 b4 c3 d2 e1 a6 b5 c4 d3 e2 f1 a7 b6 c5 d4 e3 f2 g1 "
         "a8 b7 c6 d5 e4 f3 g2 h1 b8 c7 d6 e5 f4 g3 h2 c8 d7 e6 f5 g4 h3 d8 e7 f6 g5 h4 "
@@ -108,7 +106,7 @@ TEST(Tables, RotatedLayoutsFollowTheDiagonals) {
 }
 
 TEST(Tables, LookupEdgeCases) {
-    ready();
+    ensure_tables();
     int a1 = sq("a1"), d4 = sq("d4");
     EXPECT_EQ(rank_attacks[a1][0], squares({"b1", "c1", "d1", "e1", "f1", "g1", "h1"}));
     EXPECT_EQ(file_attacks[a1][0], squares({"a2", "a3", "a4", "a5", "a6", "a7", "a8"}));
@@ -131,7 +129,7 @@ TEST(Tables, LookupEdgeCases) {
 }
 
 TEST(Tables, SlidingLookupsAgreeWithRayScansForEveryLineOccupancy) {
-    ready();
+    ensure_tables();
     // every square and every occupancy of its line, read back in the line's own bit order
     for (int s = 0; s < 64; s++) {
         for (int occ = 0; occ < 256; occ++) {
@@ -156,7 +154,7 @@ TEST(Tables, SlidingLookupsAgreeWithRayScansForEveryLineOccupancy) {
 }
 
 TEST(Tables, BoardLookupsAgreeWithRayScansOnRandomBoards) {
-    ready();
+    ensure_tables();
     std::mt19937 rng(7);
     for (int trial = 0; trial < 3000; trial++) {
         Board b;
@@ -176,7 +174,7 @@ TEST(Tables, BoardLookupsAgreeWithRayScansOnRandomBoards) {
 }
 
 TEST(Tables, PawnStructureMasks) {
-    ready();
+    ensure_tables();
     EXPECT_EQ(ranks_ahead[WHITE][sq("h8")], 0u);
     EXPECT_EQ(ranks_ahead[BLACK][sq("a1")], 0u);
     EXPECT_EQ(ranks_ahead[WHITE][sq("c6")], squares({"a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7", "a8", "b8", "c8",

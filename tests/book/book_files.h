@@ -15,11 +15,6 @@
 
 namespace book_test {
 
-inline void ready() {
-    static bool done = (init_tables(), true);
-    (void)done;
-}
-
 struct Scratch_Dir {
     std::string path;
     Scratch_Dir() {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../session/harness.h"
 #include "book_files.h"
+#include "common/harness.h"
 
 namespace {
 

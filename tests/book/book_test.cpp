@@ -15,19 +15,14 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "common/positions.h"
 
 #include "book_files.h"
 
 namespace {
 
-using book_test::ready;
 using book_test::Scratch_Dir;
 using book_test::write_book;
-
-Board fen(const std::string& text) {
-    ready();
-    return Board::from_fen(text, false);
-}
 
 // The test positions of the book format's documentation, with the keys given there.
 TEST(BookKey, EqualsThePublishedKeyOfEveryTestPosition) {
@@ -46,7 +41,7 @@ TEST(BookKey, EqualsThePublishedKeyOfEveryTestPosition) {
         {"rnbqkbnr/p1pppppp/8/8/PpP4P/8/1P1PPPP1/RNBQKBNR b KQkq c3 0 3", 0x3c8123ea7b067637ULL},
         {"rnbqkbnr/p1pppppp/8/8/P6P/R1p5/1P1PPPP1/1NBQKBNR b Kkq - 0 4", 0x5c3f9b829b279560ULL},
     };
-    for (const Case& c : cases) EXPECT_EQ(polyglot_key(fen(c.fen)), c.key) << c.fen;
+    for (const Case& c : cases) EXPECT_EQ(polyglot_key(board_from(c.fen)), c.key) << c.fen;
 }
 
 // The same positions reached by playing the moves: the board's own en-passant square and
@@ -63,7 +58,7 @@ TEST(BookKey, FollowsTheMovesPlayed) {
         {{"a2a4", "b7b5", "h2h4", "b5b4", "c2c4", "b4c3", "a1a3"}, 0x5c3f9b829b279560ULL},
     };
     for (const Case& c : cases) {
-        Board b = fen(START_FEN);
+        Board b = board_from(START_FEN);
         for (const char* text : c.moves) ASSERT_TRUE(b.apply(b.from_calg(text))) << text;
         EXPECT_EQ(polyglot_key(b), c.key) << c.moves.size() << " moves";
     }
@@ -91,7 +86,7 @@ TEST(BookKey, CountsTheEnPassantFileOnlyWhenAPawnCanTake) {
         {"4k3/8/8/8/2P1P3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/2P1P3/8/8/4K3 b - - 0 1", false},
     };
     for (const Case& c : cases) {
-        bool differs = polyglot_key(fen(c.with_square)) != polyglot_key(fen(c.without));
+        bool differs = polyglot_key(board_from(c.with_square)) != polyglot_key(board_from(c.without));
         EXPECT_EQ(differs, c.differs) << c.with_square;
     }
 }
@@ -142,7 +137,7 @@ TEST(BookMove, DecodesToTheLegalMoveOrToNothing) {
         {START_FEN, raw_move("e2", "e4", 4), ""},  // a promotion code on a plain move
     };
     for (const Case& c : cases) {
-        Board b = fen(c.fen);
+        Board b = board_from(c.fen);
         Move m = decode_book_move(b, c.raw);
         std::string text = m == NULL_MOVE ? "" : b.to_calg(m);
         EXPECT_EQ(text, c.expected) << c.fen << " raw " << c.raw;
@@ -154,10 +149,10 @@ TEST(BookMove, DecodesToTheLegalMoveOrToNothing) {
 }
 
 TEST(BookPly, CountsFromTheMoveNumberAndTheSideToMove) {
-    EXPECT_EQ(game_ply(fen(START_FEN)), 0);
-    EXPECT_EQ(game_ply(fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1")), 1);
-    EXPECT_EQ(game_ply(fen("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2")), 2);
-    EXPECT_EQ(game_ply(fen("4k3/8/8/8/8/8/8/4K3 b - - 0 30")), 59);
+    EXPECT_EQ(game_ply(board_from(START_FEN)), 0);
+    EXPECT_EQ(game_ply(board_from("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1")), 1);
+    EXPECT_EQ(game_ply(board_from("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2")), 2);
+    EXPECT_EQ(game_ply(board_from("4k3/8/8/8/8/8/8/4K3 b - - 0 30")), 59);
 }
 
 // A line of `polyglot dump-book`: "3: 1. e4{33%} c5 2. c3{100%} ..." The moves of the dumped
@@ -204,7 +199,7 @@ int share(const std::vector<Book_Move>& moves, const Move& m) {
 // `polyglot dump-book` shows for either colour is found, each book move with the share
 // polyglot gives it, and together the lines reach every entry of the file.
 TEST(BookFile, FindsEveryMoveThatPolyglotDumps) {
-    ready();
+    ensure_tables();
     Opening_Book book;
     std::string error;
     ASSERT_TRUE(book.load(GARNOCK_TEST_DATA "/small_book.bin", error)) << error;
@@ -216,7 +211,7 @@ TEST(BookFile, FindsEveryMoveThatPolyglotDumps) {
         std::string dump = std::string(GARNOCK_TEST_DATA "/small_book_") + colour + ".txt";
         for (const auto& line : read_dump(dump)) {
             lines++;
-            Board b = fen(START_FEN);
+            Board b = board_from(START_FEN);
             for (const Dumped_Move& d : line) {
                 Move m = b.from_san(d.san);
                 if (d.percent >= 0) {
@@ -233,15 +228,15 @@ TEST(BookFile, FindsEveryMoveThatPolyglotDumps) {
 }
 
 TEST(BookFile, ListsTheStartPositionsMovesHeaviestFirst) {
-    ready();
+    ensure_tables();
     Opening_Book book;
     std::string error;
     ASSERT_TRUE(book.load(GARNOCK_TEST_DATA "/small_book.bin", error)) << error;
-    Board b = fen(START_FEN);
+    Board b = board_from(START_FEN);
     EXPECT_EQ(describe_book_moves(b, book.moves(b)), " d4 67%\n e4 33%\n\n");
-    Board after = fen("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1");
+    Board after = board_from("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1");
     EXPECT_EQ(describe_book_moves(after, book.moves(after)), " e6 100%\n\n");
-    Board elsewhere = fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    Board elsewhere = board_from("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_TRUE(book.moves(elsewhere).empty());
     EXPECT_EQ(describe_book_moves(elsewhere, book.moves(elsewhere)), " no book moves\n\n");
 }
@@ -256,7 +251,7 @@ void write_bytes(const std::string& path, const std::string& bytes) { std::ofstr
 // Files that are not whole, ordered books are refused at load time with a reason, and the
 // book stays empty, even when it held a good book before.
 TEST(BookFile, RefusesFilesThatAreNotBooks) {
-    ready();
+    ensure_tables();
     Scratch_Dir dir;
     std::string good = read_bytes(GARNOCK_TEST_DATA "/small_book.bin");
     ASSERT_EQ(good.size(), 47u * 16);
@@ -282,8 +277,8 @@ TEST(BookFile, RefusesFilesThatAreNotBooks) {
         EXPECT_FALSE(book.load(path, error)) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         EXPECT_FALSE(book.loaded()) << c.name;
-        EXPECT_TRUE(book.moves(fen(START_FEN)).empty()) << c.name;
-        EXPECT_EQ(book.choose(fen(START_FEN)), NULL_MOVE) << c.name;
+        EXPECT_TRUE(book.moves(board_from(START_FEN)).empty()) << c.name;
+        EXPECT_EQ(book.choose(board_from(START_FEN)), NULL_MOVE) << c.name;
     }
     const std::pair<std::string, const char*> elsewhere[] = {
         {dir.path + "/missing.bin", "cannot open the file"},
@@ -302,10 +297,10 @@ TEST(BookFile, RefusesFilesThatAreNotBooks) {
 // Entries whose move is not legal in their position are skipped: the good ones of the same
 // position stay, and a position with only bad ones has no book move at all.
 TEST(BookFile, SkipsEntriesWhoseMoveIsNotLegal) {
-    ready();
+    ensure_tables();
     Scratch_Dir dir;
-    Board start = fen(START_FEN);
-    Board after_e4 = fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    Board start = board_from(START_FEN);
+    Board after_e4 = board_from("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
     std::string path = dir.path + "/illegal.bin";
     write_book(path, {
                          {polyglot_key(start), raw_move("e2", "e5"), 50, 0},
@@ -327,9 +322,9 @@ TEST(BookFile, SkipsEntriesWhoseMoveIsNotLegal) {
 // Weights decide: a move of weight zero is never played, repeated entries of one move add
 // up, and the shares of the choice follow the weights.
 TEST(BookChoice, FollowsTheWeights) {
-    ready();
+    ensure_tables();
     Scratch_Dir dir;
-    Board start = fen(START_FEN);
+    Board start = board_from(START_FEN);
     hash_t key = polyglot_key(start);
     std::string path = dir.path + "/weights.bin";
     write_book(path, {
@@ -353,11 +348,11 @@ TEST(BookChoice, FollowsTheWeights) {
 }
 
 TEST(BookChoice, SameSeedSameMoves) {
-    ready();
+    ensure_tables();
     Opening_Book book;
     std::string error;
     ASSERT_TRUE(book.load(GARNOCK_TEST_DATA "/small_book.bin", error)) << error;
-    Board start = fen(START_FEN);
+    Board start = board_from(START_FEN);
     auto sequence = [&](uint64_t seed) {
         book.seed(seed);
         std::string moves;
@@ -374,12 +369,12 @@ TEST(BookChoice, SameSeedSameMoves) {
 // Book play ends at the ply limit, and when the book is switched off or cleared; the
 // listing of the moves does not depend on the limit.
 TEST(BookChoice, StopsAtThePlyLimitAndWhenOff) {
-    ready();
+    ensure_tables();
     Opening_Book book;
     std::string error;
     ASSERT_TRUE(book.load(GARNOCK_TEST_DATA "/small_book.bin", error)) << error;
-    Board start = fen(START_FEN);
-    Board after_d4 = fen("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1");
+    Board start = board_from(START_FEN);
+    Board after_d4 = board_from("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1");
     struct Case {
         int plies;
         bool enabled;
@@ -445,11 +440,11 @@ TEST(BookFile, FixturesAreWhatPolyglotMakes) {
 TEST(BookFile, EveryEntryOfTheOpeningsOfARealBookIsLegal) {
     const std::string path = "/usr/share/games/gnuchess/book.bin";
     REQUIRE_CLIENT(access(path.c_str(), R_OK) == 0, "gnuchess's book", "gnuchess-book");
-    ready();
+    ensure_tables();
     Opening_Book book;
     std::string error;
     ASSERT_TRUE(book.load(path, error)) << error;
-    std::vector<Board> level = {fen(START_FEN)};
+    std::vector<Board> level = {board_from(START_FEN)};
     std::set<hash_t> seen;
     int positions = 0, entries = 0;
     for (int ply = 0; ply < 4; ply++) {

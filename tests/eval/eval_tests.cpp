@@ -65,7 +65,7 @@ const Score_Row whole_positions[] = {
 
 TEST(Eval, WholePositionsScoreAsWorkedOut) {
     for (const Score_Row& r : whole_positions) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         EXPECT_EQ(fresh_score(b), r.white_to_move) << r.fen;
         b.set_color(BLACK);
         EXPECT_EQ(fresh_score(b), -r.white_to_move) << r.fen << " with Black to move";
@@ -73,7 +73,7 @@ TEST(Eval, WholePositionsScoreAsWorkedOut) {
 }
 
 TEST(Eval, CastledBonusCountsInTheWholeScore) {
-    Board b = position("6k1/5ppp/8/4N3/3P4/6P1/5P1P/6K1 w - - 0 1");
+    Board b = board_from("6k1/5ppp/8/4N3/3P4/6P1/5P1P/6K1 w - - 0 1");
     b.white_castled_kingside = 1;
     EXPECT_EQ(fresh_score(b), 565 + 35);
 }
@@ -81,16 +81,11 @@ TEST(Eval, CastledBonusCountsInTheWholeScore) {
 // Colour-flipped positions score the same for the side to move. Positions whose rooks stand on
 // a file holding pawns of one colour only are left out: the rook-file rule favours White there.
 TEST(Eval, FlippingColoursKeepsTheScoreOfTheSideToMove) {
-    const char* fens[] = {
-        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "6k1/5ppp/8/4N3/3P4/6P1/5P1P/6K1 w - - 0 1",
-        "4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1",
-        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    };
+    const char* fens[] = {TWO_KNIGHTS, KIWIPETE, "6k1/5ppp/8/4N3/3P4/6P1/5P1P/6K1 w - - 0 1",
+                          "4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", CASTLED_MIDDLEGAME};
     for (const char* fen : fens) {
-        Board b = position(fen);
-        Board f = position(flipped(fen));
+        Board b = board_from(fen);
+        Board f = board_from(flipped(fen));
         EXPECT_EQ(fresh_score(b), fresh_score(f)) << fen << " against " << flipped(fen);
     }
 }
@@ -134,14 +129,14 @@ int rook_term(const Board& b) {
 // Every position of a match between two engines (castled kings, passed pawns, trapped pieces,
 // promotions) against its mirror image, each pawn structure scored afresh.
 TEST(Eval, MirroredPositionsOfRealGamesScoreAlikeApartFromTheRookTerm) {
-    (void)position(START_FEN);  // the reader's boards need the tables
+    ensure_tables();  // the reader's boards need the tables
     PGN_Reader reader;
     reader.open(GARNOCK_TEST_DATA "/xboard_match.pgn");
     int positions = 0, rook_terms_differ = 0, castled = 0;
     for (;;) {
         PGN_Game game = reader.read_game();
         if (reader.state == PGN_END) break;
-        Board b = position(START_FEN);
+        Board b = board_from(START_FEN);
         for (const Move& m : game.moves) {
             ASSERT_TRUE(b.apply(m)) << b.to_fen();
             Board f = mirrored(b);
@@ -162,12 +157,12 @@ TEST(Eval, MirroredPositionsOfRealGamesScoreAlikeApartFromTheRookTerm) {
 
 TEST(Eval, SwappingTheSideToMoveNegatesTheScore) {
     const char* fens[] = {
-        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        TWO_KNIGHTS,
+        ROOK_ENDGAME,
+        KIWIPETE,
     };
     for (const char* fen : fens) {
-        Board b = position(fen);
+        Board b = board_from(fen);
         Score white = fresh_score(b);
         b.set_color(BLACK);
         EXPECT_EQ(fresh_score(b), -white) << fen;
@@ -200,7 +195,7 @@ const Win_Row win_rows[] = {
 
 TEST(Eval, CannotWinFollowsMatingMaterial) {
     for (const Win_Row& r : win_rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         Eval e(b, 0, 0);
         e.fill_counts();
         EXPECT_EQ(e.cannot_win(WHITE), r.white_cannot) << r.fen;
@@ -212,7 +207,7 @@ TEST(Eval, CannotWinFollowsMatingMaterial) {
 }
 
 TEST(Eval, DrawnMaterialLeavesThePawnCacheUntouched) {
-    Board b = position("4k3/8/8/8/8/8/8/3NKB2 w - - 0 1");
+    Board b = board_from("4k3/8/8/8/8/8/8/3NKB2 w - - 0 1");
     Pawn_Hash_Table& t = pawn_hash_table;
     slot_of(b) = Pawn_Hash_Entry{};
     uint64_t hits = t.hits, misses = t.misses, stores = t.stores;
@@ -256,7 +251,7 @@ const Psq_Row psq_rows[] = {
 
 TEST(Eval, PieceSquareTermBlendsByMaterialWithoutClamping) {
     for (const Psq_Row& r : psq_rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         EXPECT_EQ(Eval(b, 0, 0).piece_square(), r.expected) << r.fen;
     }
 }
@@ -284,7 +279,7 @@ const Term_Row mobility_rows[] = {
 
 TEST(Eval, MobilityCountsWeightedSquaresEnemyHalfAndTropism) {
     for (const Term_Row& r : mobility_rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         Eval e(b, 0, 0);
         EXPECT_EQ(e.mobility(WHITE), r.white) << r.fen;
         EXPECT_EQ(e.mobility(BLACK), r.black) << r.fen;
@@ -307,7 +302,7 @@ const Term_Row shelter_rows[] = {
 
 TEST(Eval, KingShelterCountsPawnsBeforeTheKing) {
     for (const Term_Row& r : shelter_rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         Eval e(b, 0, 0);
         EXPECT_EQ(e.king_shelter(WHITE), r.white) << r.fen;
         EXPECT_EQ(e.king_shelter(BLACK), r.black) << r.fen;
@@ -324,7 +319,7 @@ TEST(Eval, CastledBonusHoldsWhereverTheKingStands) {
         {"4k3/8/8/8/4K3/8/8/8 w - - 0 1", 35},
     };
     for (const Row& r : rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         b.white_castled_queenside = 1;
         EXPECT_EQ(Eval(b, 0, 0).king_shelter(WHITE), r.white_with_castling) << r.fen;
         b.white_castled_queenside = 0;
@@ -332,7 +327,7 @@ TEST(Eval, CastledBonusHoldsWhereverTheKingStands) {
         EXPECT_EQ(Eval(b, 0, 0).king_shelter(WHITE), r.white_with_castling) << r.fen;
         EXPECT_EQ(Eval(b, 0, 0).king_shelter(BLACK), 0) << r.fen;
     }
-    Board b = position("6k1/5p1p/6p1/8/8/8/8/4K3 w - - 0 1");
+    Board b = board_from("6k1/5p1p/6p1/8/8/8/8/4K3 w - - 0 1");
     b.black_castled_kingside = 1;
     EXPECT_EQ(Eval(b, 0, 0).king_shelter(BLACK), 60);
 }
@@ -350,7 +345,7 @@ const Term_Row outpost_rows[] = {
 
 TEST(Eval, KnightOutpostsNeedAnOwnPawnAndNoEnemyPawn) {
     for (const Term_Row& r : outpost_rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         Eval e(b, 0, 0);
         EXPECT_EQ(e.knight_outposts(WHITE), r.white) << r.fen;
         EXPECT_EQ(e.knight_outposts(BLACK), r.black) << r.fen;
@@ -376,7 +371,7 @@ const Term_Row bishop_rows[] = {
 
 TEST(Eval, BishopsPayForTrapsAndEarnThePair) {
     for (const Term_Row& r : bishop_rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         Eval e(b, 0, 0);
         EXPECT_EQ(e.bishops(WHITE), r.white) << r.fen;
         EXPECT_EQ(e.bishops(BLACK), r.black) << r.fen;
@@ -396,7 +391,7 @@ const Term_Row rook_rows[] = {
 
 TEST(Eval, RooksScoreOnFlaggedFiles) {
     for (const Term_Row& r : rook_rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         Eval e(b, 0, 0);
         e.fill_counts();
         EXPECT_EQ(e.rook_bonus(WHITE), r.white) << r.fen;
@@ -417,7 +412,7 @@ TEST(Eval, KinglessPositionScoreWithoutTropism) {
         {"8/8/8/8/8/8/8/R6n w - - 0 1", 10290},
     };
     for (const Score_Row& r : rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         EXPECT_EQ(fresh_score(b), r.white_to_move) << r.fen;
     }
 }

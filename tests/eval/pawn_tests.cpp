@@ -48,7 +48,7 @@ const Pawn_Row pawn_rows[] = {
 
 TEST(PawnStructure, ScoresAsWorkedOut) {
     for (const Pawn_Row& r : pawn_rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         Eval e(b, 0, 0);
         EXPECT_EQ(e.pawn_structure(WHITE), r.white) << r.fen;
         EXPECT_EQ(e.pawn_structure(BLACK), r.black) << r.fen;
@@ -66,7 +66,7 @@ TEST(PawnStructure, PawnOnLastRankStaysOnTheBoard) {
         {"PP2k3/8/8/8/8/8/8/pp2K3 w - - 0 1", 0, 0},
     };
     for (const Pawn_Row& r : rows) {
-        Board b = position(r.fen);
+        Board b = board_from(r.fen);
         Eval e(b, 0, 0);
         EXPECT_EQ(e.pawn_structure(WHITE), r.white) << r.fen;
         EXPECT_EQ(e.pawn_structure(BLACK), r.black) << r.fen;
@@ -85,7 +85,7 @@ struct Counters {
 };
 
 TEST(PawnCache, SameStructureTwiceIsAMissThenAHit) {
-    Board b = position("4k3/8/8/2p5/4P3/3P4/8/4K3 w - - 0 1");
+    Board b = board_from("4k3/8/8/2p5/4P3/3P4/8/4K3 w - - 0 1");
     slot_of(b) = Pawn_Hash_Entry{};
     Counters start = Counters::now();
     EXPECT_EQ(Eval(b, 0, 0).pawn_score(), 40 - (-20));
@@ -104,7 +104,7 @@ TEST(PawnCache, SameStructureTwiceIsAMissThenAHit) {
 }
 
 TEST(PawnCache, ScoreCountsOnceThroughTheCache) {
-    Board b = position("6k1/5ppp/8/4N3/3P4/6P1/5P1P/6K1 w - - 0 1");
+    Board b = board_from("6k1/5ppp/8/4N3/3P4/6P1/5P1P/6K1 w - - 0 1");
     slot_of(b) = Pawn_Hash_Entry{};
     Counters start = Counters::now();
     Eval(b, 0, 0).score();
@@ -117,8 +117,8 @@ TEST(PawnCache, ScoreCountsOnceThroughTheCache) {
 // The key is the pawns and the side to move only, so a later position whose pieces block its
 // pawns differently is served the score stored first.
 TEST(PawnCache, HitServesTheStoredScoreWithoutRecomputing) {
-    Board open = position("4k3/8/8/2p5/4P3/3P4/8/4K3 w - - 0 1");
-    Board blocked = position("4k3/8/8/2p5/3nP3/3P4/8/4K3 w - - 0 1");
+    Board open = board_from("4k3/8/8/2p5/4P3/3P4/8/4K3 w - - 0 1");
+    Board blocked = board_from("4k3/8/8/2p5/3nP3/3P4/8/4K3 w - - 0 1");
     ASSERT_EQ(open.pawn_hash, blocked.pawn_hash);
     slot_of(open) = Pawn_Hash_Entry{};
     EXPECT_EQ(Eval(open, 0, 0).pawn_score(), 60);
@@ -128,8 +128,8 @@ TEST(PawnCache, HitServesTheStoredScoreWithoutRecomputing) {
 }
 
 TEST(PawnCache, OtherSideToMoveUsesAnotherKey) {
-    Board w = position("4k3/8/8/2p5/4P3/3P4/8/4K3 w - - 0 1");
-    Board b = position("4k3/8/8/2p5/4P3/3P4/8/4K3 b - - 0 1");
+    Board w = board_from("4k3/8/8/2p5/4P3/3P4/8/4K3 w - - 0 1");
+    Board b = board_from("4k3/8/8/2p5/4P3/3P4/8/4K3 b - - 0 1");
     EXPECT_NE(w.pawn_hash, b.pawn_hash);
     slot_of(w) = Pawn_Hash_Entry{};
     slot_of(b) = Pawn_Hash_Entry{};
@@ -142,7 +142,7 @@ TEST(PawnCache, OtherSideToMoveUsesAnotherKey) {
 // Two pawn structures whose keys differ but share a slot, found among boards with one pawn
 // of each colour.
 bool find_slot_rivals(Board& first, Board& second) {
-    position(START_FEN);  // the tables
+    ensure_tables();
     std::unordered_map<uint64_t, Board> by_slot;
     for (int w = 8; w < 56; w++)
         for (int bl = 8; bl < 56; bl++) {
@@ -193,7 +193,7 @@ TEST(PawnCache, RivalInTheSameSlotCountsACollisionAndReplaces) {
 
 // An empty slot holds key 0, so a pawn hash of 0 reads as a hit on it with score 0.
 TEST(PawnCache, ZeroPawnHashReadsAnEmptySlotAsAHit) {
-    Board b = position("4k3/8/8/4P3/8/8/8/4K3 w - - 0 1");
+    Board b = board_from("4k3/8/8/4P3/8/8/8/4K3 w - - 0 1");
     b.pawn_hash = 0;
     pawn_hash_table.entries[0] = Pawn_Hash_Entry{};
     Counters start = Counters::now();

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../board/helpers.h"
 #include "fixtures.h"
 #include "notation/notation.h"
 
@@ -229,9 +228,9 @@ TEST(EvalReference, RandomGamesScoreAsTheReference) {
     // and winning material rules, extra queens and trapped bishops all come up.
     const char* starts[] = {
         START_FEN,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        KIWIPETE,
+        CASTLED_MIDDLEGAME,
+        ROOK_ENDGAME,
         "4k3/PPPPPPPP/8/8/8/8/pppppppp/4K3 w - - 0 1",
         "4k3/8/8/8/8/8/8/1NB1KB2 w - - 0 1",
         "2b1kb2/pp4pp/8/8/8/8/PP4PP/2B1KB2 w - - 0 1",
@@ -240,11 +239,11 @@ TEST(EvalReference, RandomGamesScoreAsTheReference) {
     int positions = 0;
     for (const char* fen : starts) {
         for (int game = 0; game < 12; game++) {
-            Board b = position(fen);
+            Board b = board_from(fen);
             for (int ply = 0; ply < 150; ply++) {
                 if (!agrees(b, std::string(fen) + " game " + std::to_string(game))) return;
                 positions++;
-                std::vector<Move> moves = board_test::legal_moves(b);
+                std::vector<Move> moves = legal_moves(b);
                 if (moves.empty()) break;
                 ASSERT_TRUE(b.apply(moves[rng() % moves.size()]));
             }
@@ -254,14 +253,14 @@ TEST(EvalReference, RandomGamesScoreAsTheReference) {
 }
 
 TEST(EvalReference, RealGamesScoreAsTheReference) {
-    (void)position(START_FEN);  // the reader's boards need the tables
+    ensure_tables();  // the reader's boards need the tables
     PGN_Reader reader;
     reader.open(GARNOCK_TEST_DATA "/xboard_match.pgn");
     int positions = 0;
     for (;;) {
         PGN_Game game = reader.read_game();
         if (reader.state == PGN_END) break;
-        Board b = position(START_FEN);
+        Board b = board_from(START_FEN);
         for (const Move& m : game.moves) {
             ASSERT_TRUE(b.apply(m)) << b.to_fen();
             if (!agrees(b, "game position")) return;
@@ -275,7 +274,7 @@ TEST(EvalReference, RealGamesScoreAsTheReference) {
 // Pawn shapes no game reaches, pawns on their first and last ranks included, with other pieces
 // standing in front of them: each side's pawn score against the reference.
 TEST(EvalReference, RandomPawnShapesScoreAsTheReference) {
-    (void)position(START_FEN);
+    ensure_tables();
     std::mt19937 rng(77);
     for (int n = 0; n < 3000; n++) {
         Board b;
@@ -307,7 +306,7 @@ TEST(EvalReference, OddPositionsScoreAsTheReference) {
         "4k3/8/3p4/4N3/3P4/8/8/4K3 b - - 0 1",
     };
     for (const char* fen : fens) {
-        Board b = position(fen);
+        Board b = board_from(fen);
         agrees(b, "as read");
         b.white_castled_queenside = 1;
         b.black_castled_kingside = 1;

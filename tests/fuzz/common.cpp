@@ -18,18 +18,18 @@ void start_up() {
         dup2(null_fd, 1);
         close(null_fd);
     }
-    init_tables();
+    ensure_tables();
 }
 
 const std::vector<std::string>& positions() {
     static const std::vector<std::string> list = {
         START_FEN,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        KIWIPETE,
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        ROOK_ENDGAME,
+        PROMOTIONS_IN_CHECK,
+        PROMOTION_BY_CAPTURE,
+        CASTLED_MIDDLEGAME,
         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
         "rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 2",
         "4k3/1P6/8/8/8/8/6p1/4K3 w - - 0 1",
@@ -53,23 +53,6 @@ const std::vector<std::string>& positions() {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1",
     };
     return list;
-}
-
-std::vector<Move> legal_moves(const Board& b) {
-    Move_Vector moves;
-    b.gen_all(moves);
-    std::vector<Move> legal;
-    for (int i = 0; i < moves.count; i++) {
-        Board copy = b;
-        if (copy.apply(moves.moves[i])) legal.push_back(moves.moves[i]);
-    }
-    return legal;
-}
-
-bool is_legal(const Board& b, const Move& m) {
-    for (const Move& l : legal_moves(b))
-        if (l == m) return true;
-    return false;
 }
 
 bool is_castle(const Move& m) {

@@ -1,5 +1,6 @@
 // What the fuzz targets share: one-time start-up, the positions the move readers are tried
-// against, the legal-move oracle and a full consistency check of a board.
+// against and a full consistency check of a board; the legal-move oracle (legal_moves,
+// is_legal) and the FEN reader come from common/boards.h, as in the test suites.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "common/boards.h"
 
 namespace fuzz {
 
@@ -17,12 +19,6 @@ void start_up();
 
 // Positions with castling, en passant, promotions, checks, pins and mates in reach.
 const std::vector<std::string>& positions();
-
-// The legal moves of the side to move: generated, then kept when they apply to a copy.
-std::vector<Move> legal_moves(const Board& b);
-
-// Whether m (same from, to and promotion) is one of the legal moves.
-bool is_legal(const Board& b, const Move& m);
 
 // Castling is read from text without consulting the move list (rights are not looked at),
 // so a castle the generator would not offer can still be a move the board applies.

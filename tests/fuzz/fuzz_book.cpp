@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_up();
     static std::vector<Board> boards = [] {
         std::vector<Board> list;
-        for (const std::string& fen : fuzz::positions()) list.push_back(Board::from_fen(fen, false));
+        for (const std::string& fen : fuzz::positions()) list.push_back(board_from(fen));
         return list;
     }();
     const std::string path = scratch_path();
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (raw.size() != size / 16 || size % 16 != 0) fuzz::fail("a book of the wrong size loaded");
         for (const Board& b : boards)
             for (const Book_Move& bm : raw.moves(b))
-                if (!fuzz::is_legal(b, bm.move)) fuzz::fail("illegal move from a raw book");
+                if (!is_legal(b, bm.move)) fuzz::fail("illegal move from a raw book");
     } else if (error.empty()) {
         fuzz::fail("a refused book without a reason");
     }
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Board& b : boards) {
         std::vector<Book_Move> moves = book.moves(b);
         for (const Book_Move& bm : moves) {
-            if (!fuzz::is_legal(b, bm.move)) fuzz::fail("illegal book move");
+            if (!is_legal(b, bm.move)) fuzz::fail("illegal book move");
             if (bm.weight == 0) fuzz::fail("a book move without weight");
         }
         Move chosen = book.choose(b);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (m.get_color() == NULL_COLOR && m.from == 0 && m.to == 0) return 0;
     if (m.get_color() != b.to_move) fuzz::fail("move built for the wrong side");
     if (m.get_kind() != b.get_kind(m.from)) fuzz::fail("kind is not the piece on the from square");
-    for (const Move& l : fuzz::legal_moves(b)) {
+    for (const Move& l : legal_moves(b)) {
         if (l != m) continue;
         if (l.get_kind() != m.get_kind() || l.en_passant != m.en_passant)
             fuzz::fail("read move differs from the generated one: " + p->text);

@@ -24,7 +24,7 @@ void cut_long_checks(string_vector& words) {
         } else if (op == "bm") {
             if (i + 1 >= words.size()) return;
             try {
-                Board b = Board::from_fen(position, true);
+                Board b = board_from(position, true);
                 if (!b.has_both_kings()) return;
                 b.from_san(words[i + 1]);
             } catch (const std::string&) {

@@ -12,18 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     Board b;
     try {
-        b = Board::from_fen(text, position_only);
+        b = board_from(text, position_only);
     } catch (const std::string&) {
         return 0;
     }
     fuzz::check_board(b, "from_fen");
     std::string fen = b.to_fen();
-    Board again = Board::from_fen(fen, false);
+    Board again = board_from(fen);
     fuzz::check_board(again, "from_fen of to_fen");
     if (again.to_fen() != fen || again.hash != b.hash) fuzz::fail("FEN does not read back: " + fen);
     (void)b.to_string();
     if (b.has_both_kings()) {
-        std::vector<Move> legal = fuzz::legal_moves(b);
+        std::vector<Move> legal = legal_moves(b);
         if (int(legal.size()) != b.count_legal_moves()) fuzz::fail("legal move counts differ");
         (void)b.in_check(WHITE);
         (void)b.in_check(BLACK);

@@ -22,7 +22,7 @@ void replay(const PGN_Game& game) {
     Board b;
     auto fen = game.tags.find("FEN");
     try {
-        b = fen == game.tags.end() ? Board::start_position() : Board::from_fen(fen->second, false);
+        b = fen == game.tags.end() ? Board::start_position() : board_from(fen->second);
     } catch (const std::string&) {
         if (!game.moves.empty()) fuzz::fail("moves read from a FEN that does not read");
         return;
@@ -30,7 +30,7 @@ void replay(const PGN_Game& game) {
     if (!game.moves.empty() && !b.has_both_kings())
         fuzz::fail("moves read on a position without both kings: " + b.to_fen());
     for (const Move& m : game.moves) {
-        bool legal = fuzz::is_legal(b, m);
+        bool legal = is_legal(b, m);
         if (!legal && !fuzz::is_castle(m)) fuzz::fail("game holds an illegal move after " + b.to_fen());
         if (!b.apply(m)) fuzz::fail("game holds a move that does not apply after " + b.to_fen());
         fuzz::check_board(b, "replay of a PGN game");

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto p = fuzz::position_and_text(data, size);
     if (!p) return 0;
     const Board& b = p->board;
-    std::vector<Move> legal = fuzz::legal_moves(b);
+    std::vector<Move> legal = legal_moves(b);
     try {
         Move m = b.from_san(p->text);
         Board child = b;

@@ -64,7 +64,7 @@ bool same_board(const Board& a, const Board& b) { return a.hash == b.hash && a.t
 // Whether after is before with one legal move played.
 bool one_legal_move(const Board& before, const Board& after) {
     if (!before.has_both_kings()) fuzz::fail("a move was played on a board without both kings: " + before.to_fen());
-    for (const Move& m : fuzz::legal_moves(before)) {
+    for (const Move& m : legal_moves(before)) {
         Board b = before;
         b.apply(m);
         if (same_board(b, after)) return true;
@@ -184,13 +184,6 @@ bool asks_for_a_big_table(const std::string& line) {
     return false;
 }
 
-// The legal move of b written as text, or NULL_MOVE.
-Move legal_by_text(const Board& b, const std::string& text) {
-    for (const Move& m : fuzz::legal_moves(b))
-        if (b.to_calg(m) == text) return m;
-    return NULL_MOVE;
-}
-
 void check_bestmoves(const std::string& replies, const Board& searched, bool expect_one, const std::string& line) {
     int count = 0;
     size_t at = 0;
@@ -205,13 +198,12 @@ void check_bestmoves(const std::string& replies, const Board& searched, bool exp
             if (!none) fuzz::fail("bestmove 0000 with legal moves in " + searched.to_fen());
             continue;
         }
-        Move best = legal_by_text(searched, w[1]);
+        Move best = legal_move(searched, w[1]);
         if (best == NULL_MOVE) fuzz::fail("bestmove " + w[1] + " is not legal in " + searched.to_fen());
         if (w.size() >= 4 && w[2] == "ponder") {
             Board next = searched;
             next.apply(best);
-            if (legal_by_text(next, w[3]) == NULL_MOVE)
-                fuzz::fail("ponder " + w[3] + " is not legal in " + next.to_fen());
+            if (legal_move(next, w[3]) == NULL_MOVE) fuzz::fail("ponder " + w[3] + " is not legal in " + next.to_fen());
         }
     }
     if (count != (expect_one ? 1 : 0)) fuzz::fail(std::to_string(count) + " bestmove lines after: " + line);

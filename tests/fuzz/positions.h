@@ -23,7 +23,7 @@ inline std::optional<Position_And_Text> position_and_text(const uint8_t* data, s
     size_t nl = all.find('\n');
     if (nl != std::string::npos) {
         try {
-            p.board = Board::from_fen(all.substr(0, nl), false);
+            p.board = board_from(all.substr(0, nl));
         } catch (const std::string&) {
             return std::nullopt;
         }
@@ -32,7 +32,7 @@ inline std::optional<Position_And_Text> position_and_text(const uint8_t* data, s
         p.from_input_fen = true;
     } else {
         const auto& list = positions();
-        p.board = Board::from_fen(list[data[0] % list.size()], false);
+        p.board = board_from(list[data[0] % list.size()]);
         p.text = all.substr(1);
     }
     return p;

@@ -3,10 +3,8 @@
 
 namespace {
 
-using board_test::fen;
-
 TEST(Calg, SquareNames) {
-    board_test::ready();
+    ensure_tables();
     EXPECT_EQ(coord_to_string(0), "a1");
     EXPECT_EQ(coord_to_string(7), "h1");
     EXPECT_EQ(coord_to_string(12), "e2");
@@ -20,7 +18,7 @@ TEST(Calg, SquareNames) {
 }
 
 TEST(Calg, Writing) {
-    Board b = fen(START_FEN);
+    Board b = board_from(START_FEN);
     EXPECT_EQ(b.to_calg(make_move(12, 28, WHITE, PAWN)), "e2e4");
     EXPECT_EQ(b.to_calg(make_move(4, 6, WHITE, KING)), "e1g1");
     EXPECT_EQ(b.to_calg(make_move(52, 60, WHITE, PAWN, NULL_KIND, QUEEN)), "e7e8q");
@@ -53,7 +51,7 @@ TEST(Calg, ReadingFillsTheMoveFromTheBoard) {
         {START_FEN, "e4e5", WHITE, NULL_KIND, NULL_KIND, NULL_KIND, false},  // nothing on e4
     };
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         Move m = b.from_calg(r.text);
         SCOPED_TRACE(std::string(r.fen) + " " + r.text);
         std::string text = r.text;
@@ -69,7 +67,7 @@ TEST(Calg, ReadingFillsTheMoveFromTheBoard) {
 }
 
 TEST(Calg, EnPassantReadAsTextTakesThePawn) {
-    Board b = fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    Board b = board_from("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     Move m = b.from_calg("e5d6");
     ASSERT_TRUE(b.apply(m));
     EXPECT_EQ(b.to_fen(), "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1");
@@ -77,7 +75,7 @@ TEST(Calg, EnPassantReadAsTextTakesThePawn) {
 }
 
 TEST(Calg, UnreadableTextGivesTheNullMove) {
-    Board b = fen("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
+    Board b = board_from("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
     const char* texts[] = {"",     "e",    "e7",    "e7e",   "i7e8",  "e9e8",  "e7e0",
                            "E7E8", "7e8e", "e7e8x", "e7e8?", "e7e8+", "e7e8 ", "\xff\xfe\xfd\xfc",
                            "a1h"};
@@ -92,13 +90,13 @@ TEST(Calg, UnreadableTextGivesTheNullMove) {
 TEST(Calg, WrittenMovesReadBackAsTheSameMoves) {
     const char* fens[] = {
         START_FEN,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        KIWIPETE,
+        PROMOTIONS_IN_CHECK,
         "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
         "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
     };
     for (const char* f : fens) {
-        Board b = fen(f);
+        Board b = board_from(f);
         Move_Vector moves(b);
         for (int i = 0; i < moves.count; i++) {
             const Move& m = moves.moves[i];

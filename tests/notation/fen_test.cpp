@@ -6,16 +6,10 @@
 namespace {
 
 using board_test::expect_consistent;
-using board_test::ready;
-
-Board read(const std::string& text, bool position_only = false) {
-    ready();
-    return Board::from_fen(text, position_only);
-}
 
 std::string error_of(const std::string& text) {
     try {
-        read(text);
+        board_from(text);
     } catch (const std::string& s) {
         return s;
     }
@@ -25,24 +19,24 @@ std::string error_of(const std::string& text) {
 TEST(Fen, RoundTrips) {
     const char* fens[] = {
         START_FEN,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+        KIWIPETE,
+        ROOK_ENDGAME,
+        PROMOTIONS_IN_CHECK,
+        PROMOTION_BY_CAPTURE,
+        CASTLED_MIDDLEGAME,
         "8/8/8/8/8/8/8/K6k b - e3 0 1",
         "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w Kq d6 0 3",
         "4k3/8/8/8/8/8/8/4K3 b - - 65535 65535",
     };
     for (const char* f : fens) {
-        Board b = read(f);
+        Board b = board_from(f);
         EXPECT_EQ(b.to_fen(), f);
         expect_consistent(b, f);
     }
 }
 
 TEST(Fen, FieldsAndDefaults) {
-    ready();
+    ensure_tables();
     Board empty = Board::from_fen(string_vector{}, false);
     EXPECT_EQ(empty.occupied, 0u);
     EXPECT_EQ(empty.to_move, WHITE);
@@ -76,19 +70,19 @@ TEST(Fen, FieldsAndDefaults) {
         {"8/8/8/8/8/8/8/K6k/ b", "8/8/8/8/8/8/8/K6k b - - 0 0"},  // a closing "/" opens no ninth rank
     };
     for (const Row& r : rows) {
-        Board b = read(r.text);
+        Board b = board_from(r.text);
         EXPECT_EQ(b.to_fen(), r.written) << "[" << r.text << "]";
         expect_consistent(b, r.text);
     }
     // the spelled-out start position has counters 0 0 when the last two fields are missing
-    Board four = read("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    Board four = board_from("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     EXPECT_EQ(four.half_move_clock, 0);
     EXPECT_EQ(four.full_move_number, 0);
-    EXPECT_EQ(read("8/8/8/8/8/8/8/K6k b - e3 0 1").en_passant, 20);
+    EXPECT_EQ(board_from("8/8/8/8/8/8/8/K6k b - e3 0 1").en_passant, 20);
 }
 
 TEST(Fen, PositionOnlyLeavesTheCounters) {
-    Board b = read("8/8/8/8/8/8/8/K6k b - e3 17 42", true);
+    Board b = board_from("8/8/8/8/8/8/8/K6k b - e3 17 42", true);
     EXPECT_EQ(b.half_move_clock, 0);
     EXPECT_EQ(b.full_move_number, 0);
     EXPECT_EQ(b.en_passant, 20);
@@ -96,17 +90,15 @@ TEST(Fen, PositionOnlyLeavesTheCounters) {
 }
 
 TEST(Fen, StartPositionIsTheStartText) {
-    ready();
-    Board b = Board::start_position();
+    Board b = start_board();
     EXPECT_EQ(b.to_fen(), START_FEN);
-    EXPECT_EQ(b.hash, read(START_FEN).hash);
+    EXPECT_EQ(b.hash, board_from(START_FEN).hash);
     EXPECT_EQ(b.half_move_clock, 0);
     EXPECT_EQ(b.full_move_number, 1);
 }
 
 TEST(Fen, DisplayText) {
-    ready();
-    Board b = Board::start_position();
+    Board b = start_board();
     const std::string start =
         "w KQkq - 0 1\n"
         "r n b q k b n r\n"
@@ -122,7 +114,7 @@ TEST(Fen, DisplayText) {
     os << b;
     EXPECT_EQ(os.str(), start);
 
-    Board c = read("8/8/8/8/4Pp2/8/8/K6k b - e3 4 40");
+    Board c = board_from("8/8/8/8/4Pp2/8/8/K6k b - e3 4 40");
     EXPECT_EQ(c.to_string(),
               "b - e3 4 40\n"
               ". . . . . . . .\n"
@@ -171,7 +163,7 @@ TEST(Fen, PlacementOffTheBoardIsRefused) {
     for (const Row& r : rows) EXPECT_EQ(error_of(r.text), r.error) << r.text;
     // the en-passant field is read in both forms
     try {
-        Board::from_fen("4k3/8/8/8/8/8/8/4K3 w - q1 0 1", true);
+        board_from("4k3/8/8/8/8/8/8/4K3 w - q1 0 1", true);
         ADD_FAILURE();
     } catch (const std::string& s) {
         EXPECT_EQ(s, "Bad FEN: en-passant field \"q1\" is not a square");
@@ -180,8 +172,8 @@ TEST(Fen, PlacementOffTheBoardIsRefused) {
 
 TEST(Fen, HashIsRightWhateverTheFieldOrder) {
     // the same position reached by reading and by building it piece by piece
-    Board r = read("r3k3/8/8/3pP3/8/8/8/4K2R w Kq d6 5 9");
-    ready();
+    Board r = board_from("r3k3/8/8/3pP3/8/8/8/4K2R w Kq d6 5 9");
+    ensure_tables();
     Board b;
     b.set_piece(ROOK, BLACK, 56);
     b.set_piece(KING, BLACK, 60);

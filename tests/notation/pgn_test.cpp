@@ -11,22 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/positions.h"
 #include "notation/notation.h"
 
 namespace {
-
-void ready() {
-    static bool done = (init_tables(), true);
-    (void)done;
-}
-
-std::string square_name(int s) { return {char('a' + s % 8), char('1' + s / 8)}; }
-
-std::string coords(const Move& m) {
-    std::string s = square_name(m.from) + square_name(m.to);
-    if (m.promote != NULL_KIND) s += char(std::tolower(to_char(m.get_promote())));
-    return s;
-}
 
 std::string temp_file(const std::string& text) {
     static int serial = 0;
@@ -202,7 +190,7 @@ const std::vector<Pgn_Case> pgn_cases = {
 };
 
 TEST(Pgn, ReaderFollowsTheRulesOfTheFormat) {
-    ready();
+    ensure_tables();
     for (const Pgn_Case& c : pgn_cases) {
         SCOPED_TRACE(c.what);
         Read_All r = read_text(c.text);
@@ -213,7 +201,7 @@ TEST(Pgn, ReaderFollowsTheRulesOfTheFormat) {
         ASSERT_EQ(r.games.size(), c.games.size());
         for (size_t i = 0; i < c.games.size(); i++) {
             std::vector<std::string> moves;
-            for (const Move& m : r.games[i].moves) moves.push_back(coords(m));
+            for (const Move& m : r.games[i].moves) moves.push_back(coord_text(m));
             EXPECT_EQ(moves, c.games[i].moves) << "game " << i;
             EXPECT_EQ(r.games[i].result, c.games[i].result) << "game " << i;
             EXPECT_EQ(r.games[i].tags, c.games[i].tags) << "game " << i;
@@ -224,9 +212,9 @@ TEST(Pgn, ReaderFollowsTheRulesOfTheFormat) {
 // Where the case table leaves the text open, the report must still be the reader's own line
 // following the move reader's diagnostics.
 TEST(Pgn, ParseErrorFollowsTheMoveReadersReport) {
-    ready();
+    ensure_tables();
     Read_All r = read_text("1. e4 e5 2. Qxe5 1-0\n");
-    Board after = Board::from_fen("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", false);
+    Board after = board_from("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
     EXPECT_EQ(r.err, "Error parsing a SAN string: Qxe5\n" + after.to_string() + "\n" +
                          "Parse error reading PGN:from_san: failed parsing Qxe5\n");
     ASSERT_EQ(r.games.size(), 1u);
@@ -234,14 +222,14 @@ TEST(Pgn, ParseErrorFollowsTheMoveReadersReport) {
 }
 
 TEST(Pgn, ReplayFromAFenTagKeepsItsCounters) {
-    ready();
+    ensure_tables();
     Read_All r = read_text("[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 3 40\"]\n1. e4 Kd7 2. Kd2 1-0");
     ASSERT_EQ(r.games.size(), 1u);
     EXPECT_EQ(r.last_board.to_fen(), "8/3k4/8/8/4P3/8/3K4/8 b - - 2 41");
 }
 
 TEST(Pgn, MissingFileIsReportedAndReadsAsTheEnd) {
-    ready();
+    ensure_tables();
     Read_All r = read_all("/nonexistent/garnock/none.pgn");
     EXPECT_EQ(r.err, "Cannot open PGN file: /nonexistent/garnock/none.pgn\n");
     EXPECT_TRUE(r.games.empty());
@@ -263,7 +251,7 @@ TEST(Pgn, MissingFileIsReportedAndReadsAsTheEnd) {
 // A match saved by xboard (Fairy-Max against Phalanx): every game reads without a report,
 // has as many moves as the file shows, and its replay ends in the mate the adjudication names.
 TEST(Pgn, XboardMatchReadsWhole) {
-    ready();
+    ensure_tables();
     Read_All r = read_all(GARNOCK_TEST_DATA "/xboard_match.pgn");
     EXPECT_EQ(r.err, "");
     const size_t plies[] = {92, 53, 56, 79, 60, 41};
@@ -292,7 +280,7 @@ TEST(Pgn, XboardMatchReadsWhole) {
 }
 
 TEST(Pgn, DamagedGameInTheMiddleIsReportedAndTheNextIsRead) {
-    ready();
+    ensure_tables();
     Read_All r = read_all(GARNOCK_TEST_DATA "/damaged.pgn");
     ASSERT_EQ(r.games.size(), 3u);
     EXPECT_EQ(r.states, (std::vector<int>{PGN_READY, PGN_RESYNC, PGN_READY, PGN_END}));

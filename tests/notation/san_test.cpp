@@ -6,14 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include "common/positions.h"
 #include "notation/notation.h"
 
 namespace {
-
-void ready() {
-    static bool done = (init_tables(), true);
-    (void)done;
-}
 
 Coord sq(const char* name) { return Coord((name[0] - 'a') + 8 * (name[1] - '1')); }
 
@@ -104,17 +100,16 @@ const Write_Case write_cases[] = {
 };
 
 TEST(San, WriterFollowsTheRulesOfThisEngine) {
-    ready();
+    ensure_tables();
     for (const Write_Case& c : write_cases) {
-        Board b = Board::from_fen(c.fen, false);
+        Board b = board_from(c.fen);
         Move m = generated(b, c.from, c.to, c.promote);
         EXPECT_EQ(b.to_san(m), c.san) << c.fen << " " << c.from << c.to << c.promote;
     }
 }
 
 TEST(San, WriterNamesMovesThatAreNoMoves) {
-    ready();
-    Board b = Board::start_position();
+    Board b = start_board();
     EXPECT_EQ(b.to_san(NULL_MOVE), "<null>");
     // a1-a1 without promotion is the null move, whatever its other fields say
     EXPECT_EQ(b.to_san(make_move(0, 0, WHITE, KNIGHT)), "<null>");
@@ -199,9 +194,9 @@ const Read_Case read_cases[] = {
 };
 
 TEST(San, ReaderFindsTheMoveOrRefusesTheText) {
-    ready();
+    ensure_tables();
     for (const Read_Case& c : read_cases) {
-        Board b = Board::from_fen(c.fen, false);
+        Board b = board_from(c.fen);
         std::string err;
         if (c.from) {
             Move m = NULL_MOVE;
@@ -230,22 +225,21 @@ TEST(San, ReaderFindsTheMoveOrRefusesTheText) {
 }
 
 TEST(San, ReadMovesKeepTheGeneratedFields) {
-    ready();
-    Board ep = Board::from_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", false);
+    Board ep = board_from("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     Move m = ep.from_san("exd6");
     EXPECT_EQ(m.get_kind(), PAWN);
     EXPECT_EQ(m.get_capture(), PAWN);
     EXPECT_EQ(m.en_passant, 1u);
     EXPECT_EQ(m.get_color(), WHITE);
 
-    Board castle = Board::from_fen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", false);
+    Board castle = board_from("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
     Move c = castle.from_san("O-O-O");
     EXPECT_EQ(c.get_kind(), KING);
     EXPECT_EQ(c.get_color(), BLACK);
     EXPECT_EQ(c.get_capture(), NULL_KIND);
     EXPECT_EQ(c.get_promote(), NULL_KIND);
 
-    Board q = Board::from_fen("4k3/8/8/3n4/8/8/8/3QK3 w - - 0 1", false);
+    Board q = board_from("4k3/8/8/3n4/8/8/8/3QK3 w - - 0 1");
     Move x = q.from_san("Qxd5");
     EXPECT_EQ(x.get_kind(), QUEEN);
     EXPECT_EQ(x.get_capture(), KNIGHT);
@@ -253,9 +247,9 @@ TEST(San, ReadMovesKeepTheGeneratedFields) {
 
 // Letters that are no piece letter fail in the letter lookup, before any diagnostic.
 TEST(San, ReaderLeavesBadPieceLettersToTheLetterLookup) {
-    ready();
+    ensure_tables();
     const char* texts[] = {"O", "O-", "Oxx", "O-0", "Xe4", "Ze4", "e8=X", "e8=+", "e8=1"};
-    Board b = Board::from_fen(PROMO, false);
+    Board b = board_from(PROMO);
     for (const char* t : texts) {
         std::string message;
         std::string err = collect_stderr([&] {
@@ -272,8 +266,7 @@ TEST(San, ReaderLeavesBadPieceLettersToTheLetterLookup) {
 }
 
 TEST(San, ReaderStaysInsideLongTexts) {
-    ready();
-    Board b = Board::start_position();
+    Board b = start_board();
     const std::string texts[] = {std::string(4000, 'a'), std::string(4000, 'x'),        "e4" + std::string(4000, '!'),
                                  std::string(4000, '='), "e2" + std::string(3998, '4'), std::string(4000, 'O')};
     for (const std::string& t : texts) {
@@ -298,19 +291,13 @@ TEST(San, ReaderStaysInsideLongTexts) {
 // Every legal move of the positions of random games is written so that the reader finds it
 // again, with the same fields.
 TEST(San, WrittenMovesReadBackOverRandomGames) {
-    ready();
+    ensure_tables();
     std::mt19937 rng(5489);
     int checked = 0;
     for (int game = 0; game < 40; game++) {
         Board b = Board::start_position();
         for (int ply = 0; ply < 120; ply++) {
-            Move_Vector list;
-            b.gen_all(list);
-            std::vector<Move> legal;
-            for (int i = 0; i < list.count; i++) {
-                Board copy = b;
-                if (copy.apply(list.moves[i])) legal.push_back(list.moves[i]);
-            }
+            std::vector<Move> legal = legal_moves(b);
             if (legal.empty()) break;
             for (const Move& m : legal) {
                 const std::string san = b.to_san(m);

@@ -24,7 +24,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 TEST(Allocation, SearchDoesNotAllocatePerNode) {
-    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const char* fen = TWO_KNIGHTS;
     Board b = board_from(fen);
     auto engine = make_engine();
     engine->set_fixed_time(1048576);

@@ -33,7 +33,7 @@ int for_every_capture(Check check) {
             }
     };
     const char* crowded[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        KIWIPETE,
         "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
         "3q3k/3r4/3r4/8/3p4/2B1N3/3R4/3RQ1K1 w - - 0 1",  // batteries on the d-file
         "7k/8/1b6/2q5/3p4/4B3/5Q2/6BK w - - 0 1",         // batteries on a diagonal

@@ -74,8 +74,8 @@ TEST(PinnedSearch, Middlegames) {
 TEST(PinnedSearch, Tactics) {
     expect_pinned(
         {
-            {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, "d5e6", 12, 215044},
-            {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 8, "d7c8r", 547, 307994},
+            {KIWIPETE, 5, "d5e6", 12, 215044},
+            {PROMOTION_BY_CAPTURE, 8, "d7c8r", 547, 307994},
             {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 6, "h5f7", 19999, 329},
             {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 8, "g3g6", 19997, 47665},
             {"r1b1kb1r/3q1ppp/pBp1pn2/8/Np3P2/5B2/PPP3PP/R2Q1RK1 w kq - 0 1", 9, "f3c6", 434, 261196},
@@ -88,7 +88,7 @@ TEST(PinnedSearch, Tactics) {
 TEST(PinnedSearch, Endgames) {
     expect_pinned(
         {
-            {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 10, "b4f4", 10, 453125},
+            {ROOK_ENDGAME, 10, "b4f4", 10, 453125},
             {"8/pp3kpp/2p5/8/2P5/1P3K2/P5PP/8 w - - 0 30", 10, "f3f4", 33, 482297},
             {"8/5pk1/6p1/8/3B4/5PP1/5K2/8 w - - 0 1", 9, "g3g4", 499, 310942},
             // close to the fifty-move limit, where the table's answers are not trusted

@@ -72,7 +72,7 @@ TEST(RepetitionTable, RepeatedPositionScoresADraw) {
 }
 
 TEST(RepetitionTable, RootSeenInTheGameLeavesTheChoiceToTheFullRootSearch) {
-    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    Board b = board_from(TWO_KNIGHTS);
     auto engine = make_engine();
     engine->set_fixed_time(1048576);
     engine->rt_push(b);  // as the session does after the opponent's move
@@ -97,7 +97,7 @@ TEST(RepetitionTable, RootSeenInTheGameLeavesTheChoiceToTheFullRootSearch) {
 }
 
 TEST(RepetitionTable, InterruptedSearchLeavesTheTableAsItWas) {
-    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    Board b = board_from(TWO_KNIGHTS);
     auto engine = make_engine();
     Test_Link link;
     link.stop_after_checks = 1;

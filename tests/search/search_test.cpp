@@ -160,7 +160,7 @@ TEST(Search, SameSearchTwiceWritesTheSameLines) {
 TEST(Search, DepthLimitCapsTheIterations) {
     auto engine = make_engine();
     engine->set_fixed_depth(3);
-    Search_Run r = run_search(*engine, "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 256);
+    Search_Run r = run_search(*engine, TWO_KNIGHTS, 256);
     std::vector<std::string> lines = thinking_lines(r);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().substr(0, 3), "  3");
@@ -169,7 +169,7 @@ TEST(Search, DepthLimitCapsTheIterations) {
 }
 
 TEST(Search, VariationIsLengthenedFromTheTable) {
-    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const char* fen = TWO_KNIGHTS;
     auto engine = make_engine();
     Search_Run deep = run_search(*engine, fen, 7);
     Search_Run shallow = run_search(*engine, fen, 1);
@@ -201,7 +201,7 @@ TEST(Search, InterruptionBeforeTheFirstIterationStillGivesAMove) {
 
 TEST(Search, PathsPastThePlyCapStayInsideTheLists) {
     auto engine = make_engine();
-    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    Board b = board_from(TWO_KNIGHTS);
     for (int ply : {MAX_SEARCH_PLY - 2, MAX_SEARCH_PLY, 250}) {
         Move_Vector pv;
         Score s = worker(*engine).search_with_memory(b, 40, ply, pv, -INFINITE_SCORE, INFINITE_SCORE, true);
@@ -211,7 +211,7 @@ TEST(Search, PathsPastThePlyCapStayInsideTheLists) {
 }
 
 TEST(Search, PonderHitAnswersWithoutSearching) {
-    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const char* fen = TWO_KNIGHTS;
     Board b = board_from(fen);
     auto engine = make_engine();
     Test_Link link;
@@ -290,7 +290,7 @@ namespace {
 // The root filter: whatever the moves allowed, the variation starts with one of them, also
 // when the budget or an interruption cuts the first iteration short.
 TEST(SearchLimits, RootFilterHoldsTheFirstMove) {
-    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const char* fen = TWO_KNIGHTS;
     const std::vector<std::vector<const char*>> filters = {{"a2a3"}, {"e1g1", "h2h4"}, {"c4f7", "d2d3", "b1c3"}};
     for (const auto& filter : filters) {
         for (uint64_t budget : {uint64_t(0), uint64_t(1), uint64_t(3000)}) {
@@ -307,7 +307,7 @@ TEST(SearchLimits, RootFilterHoldsTheFirstMove) {
 
 // The node budget counts the whole search, every iteration with its quiescence nodes.
 TEST(SearchLimits, NodeBudgetHoldsTheWholeSearch) {
-    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const char* fen = KIWIPETE;
     for (uint64_t budget : {uint64_t(1), uint64_t(100), uint64_t(20000), uint64_t(200000)}) {
         auto engine = make_engine();
         limits_of(*engine).nodes = budget;
@@ -323,7 +323,7 @@ TEST(SearchLimits, NodeBudgetHoldsTheWholeSearch) {
 // Without limits the search is the one it always was: the same figures as a search that
 // never heard of them, and the running total is the sum of the iterations.
 TEST(SearchLimits, NoLimitsLeaveTheSearchAsItWas) {
-    const char* fen = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
+    const char* fen = PROMOTION_BY_CAPTURE;
     auto plain = make_engine();
     Search_Run a = run_search(*plain, fen, 5);
     auto limited = make_engine();
@@ -341,7 +341,7 @@ TEST(SearchLimits, NoLimitsLeaveTheSearchAsItWas) {
 
 // A mate limit ends the search after the iteration that finds a mate that short.
 TEST(SearchLimits, MateLimitStopsAtTheFirstShortEnoughMate) {
-    const char* fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";  // Rd8 mates
+    const char* fen = BACK_RANK_MATE;  // Rd8 mates
     for (int mate : {1, 2}) {
         auto engine = make_engine();
         limits_of(*engine).mate = mate;
@@ -378,12 +378,12 @@ TEST(MultiPv, LinesAreDistinctRankedAndLegal) {
     };
     const Row rows[] = {
         {START_FEN, 3, {}},
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, {}},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 2, {}},
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, {}},  // a mate and the rest
-        {"k7/8/1K6/8/8/8/8/1R6 w - - 0 1", 256, {}},       // every move a line
-        {"7k/8/8/8/8/8/6q1/7K w - - 0 1", 3, {}},          // one legal move
-        {START_FEN, 3, {"a2a3", "g1f3"}},                  // fewer moves allowed than lines
+        {KIWIPETE, 4, {}},
+        {ROOK_ENDGAME, 2, {}},
+        {BACK_RANK_MATE, 3, {}},                      // a mate and the rest
+        {"k7/8/1K6/8/8/8/8/1R6 w - - 0 1", 256, {}},  // every move a line
+        {"7k/8/8/8/8/8/6q1/7K w - - 0 1", 3, {}},     // one legal move
+        {START_FEN, 3, {"a2a3", "g1f3"}},             // fewer moves allowed than lines
         {START_FEN, 2, {"a2a3", "g1f3", "e2e4", "h2h4"}},
     };
     for (const Row& r : rows) {

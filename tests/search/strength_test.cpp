@@ -49,9 +49,9 @@ bool mates(const Board& b, const Move& m) {
 }
 
 const char* const QUIET_POSITIONS[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    START_FEN,
+    KIWIPETE,
+    ROOK_ENDGAME,
     "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
 };
 
@@ -228,7 +228,7 @@ TEST(StrengthLevel, UpperLevelsKeepWithinTheirMarginOfTheBest) {
 
 // At full strength the search is the one without a level, node for node, and draws nothing.
 TEST(StrengthLevel, FullStrengthSearchesExactlyAsWithoutALevel) {
-    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const char* fen = KIWIPETE;
     Board b = board_from(fen);
     for (const Strength_Level& level :
          {Strength_Level(), Strength_Level::of_elo(MAX_STRENGTH_ELO), Strength_Level::of_skill(MAX_SKILL_LEVEL)}) {

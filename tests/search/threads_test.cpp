@@ -77,7 +77,7 @@ TEST(Threads, EveryThreadCountFindsTheMate) {
         const char* best;
         Score score;
     } rows[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 5, "d1d8", MATE - 1},
+        {BACK_RANK_MATE, 5, "d1d8", MATE - 1},
         {"3r2k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 5, "d8d1", MATE - 1},
         {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 6, "h5f7", MATE - 1},
     };

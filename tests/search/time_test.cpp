@@ -195,7 +195,7 @@ TEST(TimeControl, OnlyAFixedTimeEndsTheSearchEarlyBetweenIterations) {
         {"moves per period", false, true},
     };
     const int depth = 8;
-    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    Board b = board_from(TWO_KNIGHTS);
     for (const Row& r : rows) {
         auto engine = make_engine();
         Slow_Stretches link;
@@ -272,7 +272,7 @@ TEST(TimeControl, EveryMultipleOfTheIntervalIsCheckedOnce) {
 TEST(TimeControl, EmptyClockStillSearchesTheFirstIteration) {
     // level 40 5 0 with the clock run down to 0: the allotment is 0 and the deadline has
     // passed before the search starts, yet the first iteration must run to give a move.
-    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    Board b = board_from(TWO_KNIGHTS);
     auto engine = make_engine();
     engine->set_level(40, 300000, 0);
     engine->set_time_remaining(0);
@@ -291,7 +291,7 @@ TEST(TimeControl, EmptyClockStillSearchesTheFirstIteration) {
 TEST(TimeControl, FreshEngineCutsEachSearchAtTheFirstCheck) {
     // With no time set, every iteration that reaches 65,536 nodes is cut off there, and the
     // move comes from the last iteration that stayed below.
-    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    Board b = board_from(TWO_KNIGHTS);
     auto engine = make_engine();
     Move_Vector pv;
     testing::internal::CaptureStdout();
@@ -409,7 +409,7 @@ TEST(ClockBudget, AnIterationStartsOnlyIfItCanEndWithinTheAllotment) {
 
 // A search with no depth limit on the budget, which must still give a legal move.
 std::unique_ptr<Search_Engine> search_on_budget(const Time_Budget& budget, uint64_t check_interval) {
-    Board b = board_from("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    Board b = board_from(TWO_KNIGHTS);
     auto engine = make_engine();
     static Test_Link link;  // outlives the engine it is given to
     link.interval = check_interval;

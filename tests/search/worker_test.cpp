@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const FEN = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
-
 struct Deepened {
     Score score = 0;
     Move best = NULL_MOVE;
@@ -44,7 +42,7 @@ bool untouched(const Search_Worker& w) {
 }
 
 TEST(SearchWorker, AnotherWorkerSearchesAlikeOnStateOfItsOwn) {
-    const Board b = board_from(FEN);
+    const Board b = board_from(TWO_KNIGHTS);
     // Both searches start from an empty pawn cache: what a cache holds steers a search.
     std::fill(std::begin(pawn_hash_table.entries), std::end(pawn_hash_table.entries), Pawn_Hash_Entry{});
     auto reference = make_engine();
@@ -73,7 +71,7 @@ TEST(SearchWorker, AnotherWorkerSearchesAlikeOnStateOfItsOwn) {
 }
 
 TEST(SearchWorker, EveryWorkerSeesTheGamesPositionsAndLeavesThemAlone) {
-    const Board b = board_from(FEN);
+    const Board b = board_from(TWO_KNIGHTS);
     auto engine = make_engine();
     engine->rt_push(b);  // as the session does after the opponent's move
     const Repetition_Map before = Engine_Access::game_positions(*engine);
@@ -92,7 +90,7 @@ TEST(SearchWorker, ANewTableReachesTheMainWorker) {
     ASSERT_TRUE(engine->tt_resize(1 << 12));
     EXPECT_EQ(worker(*engine).tt, table_of(*engine).slots());
     EXPECT_EQ(worker(*engine).tt_size, uint64_t(1) << 12);
-    const Board b = board_from(FEN);
+    const Board b = board_from(TWO_KNIGHTS);
     Move_Vector pv;
     pv.push(find_move(b, "e1g1"));
     worker(*engine).tt_update(b, 3, 0, pv, 12, 0, 50);

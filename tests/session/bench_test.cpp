@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "board/board.h"
-#include "harness.h"
+#include "common/harness.h"
+#include "common/positions.h"
 #include "notation/notation.h"
 
 namespace {
 
-struct Tables {
-    Tables() { init_tables(); }
-};
-const Tables tables;
-
-const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // The lines of one search's output, from its FEN line to its "knps." line.
 std::vector<std::string> search_block(const std::string& out, size_t from = 0) {
-    size_t start = out.find(START_FEN + "\n", from);
+    size_t start = out.find(std::string(START_FEN) + "\n", from);
     size_t end = out.find("knps.\n", start);
     if (start == std::string::npos || end == std::string::npos) return {};
     return harness::lines_of(out.substr(start, end + 6 - start));
@@ -64,7 +58,7 @@ void check_thinking_line(const std::string& line, int depth, bool xboard) {
     EXPECT_EQ(line.substr(rest, 3), "   ");
     std::string moves = line.substr(rest + 3);
     ASSERT_TRUE(matches(moves, "([^ ]+ )+")) << "each move is followed by a blank";
-    Board b = Board::from_fen(START_FEN, false);
+    Board b = board_from(START_FEN);
     for (const std::string& san : tokenize(moves)) {
         Move m = b.from_san(san);
         ASSERT_EQ(b.to_san(m), san);

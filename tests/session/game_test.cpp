@@ -9,37 +9,19 @@
 #include <vector>
 
 #include "board/board.h"
-#include "harness.h"
+#include "common/harness.h"
+#include "common/positions.h"
 #include "notation/notation.h"
 
 namespace {
 
-struct Tables {
-    Tables() { init_tables(); }
-};
-const Tables tables;
-
-// The legal moves of b in coordinate form, worked out here rather than by the session.
-std::vector<std::pair<std::string, Move>> legal_moves(const Board& b) {
-    std::vector<std::pair<std::string, Move>> moves;
-    Move_Vector list;
-    b.gen_all(list);
-    for (int i = 0; i < list.count; i++) {
-        Board copy = b;
-        if (copy.apply(list[i])) moves.push_back({b.to_calg(list[i]), list[i]});
-    }
-    return moves;
-}
-
-// Applies the move written as text when it is legal in b; answers whether it was.
+// Applies the move written as text when it is legal in b (worked out here rather than by the
+// session); answers whether it was.
 bool play(Board& b, const std::string& text) {
-    for (auto& [calg, m] : legal_moves(b)) {
-        if (calg == text) {
-            b.apply(m);
-            return true;
-        }
-    }
-    return false;
+    const Move m = legal_move(b, text);
+    if (m == NULL_MOVE) return false;
+    b.apply(m);
+    return true;
 }
 
 // The "move" lines of the output after position `from`.
@@ -51,7 +33,7 @@ std::vector<std::string> engine_moves(const std::string& out, size_t from = 0) {
 }
 
 Board after(const std::vector<std::string>& moves) {
-    Board b = Board::start_position();
+    Board b = start_board();
     for (const std::string& m : moves) EXPECT_TRUE(play(b, m)) << m;
     return b;
 }
@@ -95,7 +77,7 @@ TEST(Game, EngineAnswersWithOneLegalMoveForItsSide) {
         harness::Result r = g.finish();
         std::vector<std::string> replies = engine_moves(r.out);
         ASSERT_EQ(replies.size(), 1u) << r.out;
-        Board b = Board::from_fen(c.start_fen, false);
+        Board b = board_from(c.start_fen);
         for (const std::string& m : c.moves_before) ASSERT_TRUE(play(b, m));
         // The search reports the position it was given before it thinks.
         std::vector<std::string> lines = harness::lines_of(r.out);
@@ -145,10 +127,10 @@ TEST(Game, HardPondersOnTheExpectedReplyAndHitsWhenItComes) {
     ASSERT_TRUE(g.wait_for("\n", 5000, move_end)) << g.out;
     std::string pondered = harness::lines_of(g.out.substr(move_end))[0];
     std::string expected;
-    for (auto& [calg, m] : legal_moves(b)) {
+    for (const Move& m : legal_moves(b)) {
         Board next = b;
         next.apply(m);
-        if (next.to_fen() == pondered) expected = calg;
+        if (next.to_fen() == pondered) expected = b.to_calg(m);
     }
     ASSERT_NE(expected, "") << "no legal reply leads to " << pondered;
 
@@ -177,7 +159,7 @@ TEST(Game, EndOfInputWhilePonderingEndsTheProgram) {
 
 // The game's end as the session decides it, counted here independently.
 struct Referee {
-    Board board = Board::start_position();
+    Board board = start_board();
     std::map<hash_t, int> seen;
 
     void record() { seen[board.hash]++; }
@@ -229,9 +211,9 @@ TEST(Game, WholeGamesAgainstARandomMoverEndWithTheRightResult) {
                 read = g.out.find('\n', at) + 1;
                 ASSERT_TRUE(play(ref.board, text)) << text << " in " << ref.board.to_fen();
             } else {
-                auto moves = legal_moves(ref.board);
+                std::vector<Move> moves = legal_moves(ref.board);
                 ASSERT_FALSE(moves.empty());
-                std::string text = moves[random() % moves.size()].first;
+                std::string text = ref.board.to_calg(moves[random() % moves.size()]);
                 g.send(c.before_move + "usermove " + text + "\n");
                 ASSERT_TRUE(play(ref.board, text));
             }

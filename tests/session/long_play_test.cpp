@@ -10,25 +10,10 @@
 #include <vector>
 
 #include "board/board.h"
-#include "harness.h"
+#include "common/harness.h"
+#include "common/positions.h"
 
 namespace {
-
-struct Tables {
-    Tables() { init_tables(); }
-};
-const Tables tables;
-
-std::vector<Move> legal_moves(const Board& b) {
-    std::vector<Move> moves;
-    Move_Vector list;
-    b.gen_all(list);
-    for (int i = 0; i < list.count; i++) {
-        Board copy = b;
-        if (copy.apply(list[i])) moves.push_back(list[i]);
-    }
-    return moves;
-}
 
 // The displays that PLAYSELF writes, each followed by an empty line.
 std::vector<std::string> displays(const std::string& out) {
@@ -60,7 +45,7 @@ TEST(SelfPlay, WholeGameOfLegalMovesEndsWithItsResult) {
         ASSERT_FALSE(r.timed_out);
         std::vector<std::string> shown = displays(r.out);
         ASSERT_GE(shown.size(), 2u) << r.out;
-        Board b = Board::start_position();
+        Board b = start_board();
         ASSERT_EQ(shown[0], b.to_string());
         for (size_t i = 1; i < shown.size(); i++) {
             ASSERT_EQ(result_of(b), "") << "the game went on after its end at " << b.to_fen();
@@ -112,7 +97,7 @@ TEST(LongPlay, GameGoesOnAfterAThreefoldRepetition) {
     EXPECT_EQ(draws, 12u) << g.out;
     size_t from = g.out.size();
     g.send("usermove e2e4\ngo\n");
-    Board b = Board::start_position();
+    Board b = start_board();
     b.apply(b.from_calg("e2e4"));
     expect_engine_moves(g, b, from);
     harness::Result r = g.finish();
@@ -125,11 +110,11 @@ TEST(LongPlay, PositionsPastAThousandStayInTheGame) {
     // the repetition table ends up holding well over a thousand of them.
     std::mt19937 random(7);
     std::string script = "new\nst 1\nforce\n";
-    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::string start = START_FEN;
     int recorded = 0;
     while (recorded < 1500) {
         script += "setboard " + start + "\n";
-        Board b = Board::start_position();
+        Board b = start_board();
         for (int ply = 0; ply < 300; ply++) {
             std::vector<Move> moves = legal_moves(b);
             if (moves.empty() || b.half_move_clock >= 99) break;
@@ -144,9 +129,9 @@ TEST(LongPlay, PositionsPastAThousandStayInTheGame) {
     ASSERT_TRUE(g.wait_for("pong 1\n", 60000)) << g.out.substr(0, 2000);
     EXPECT_EQ(g.out.find("Illegal move"), std::string::npos);
     size_t from = g.out.size();
-    const std::string fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const std::string fen = TWO_KNIGHTS;
     g.send("setboard " + fen + "\ngo\n");
-    expect_engine_moves(g, Board::from_fen(fen, false), from);
+    expect_engine_moves(g, board_from(fen), from);
     harness::Result r = g.finish();
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -161,7 +146,7 @@ TEST(FixedTime, LinesThatComeWithTheMoveDoNotStopTheSearch) {
     const int depth = 8;
     harness::Live_Garnock g;
     g.send("xboard\nprotover 2\nnew\nst 1000\nsd " + std::to_string(depth) + "\n");
-    Board b = Board::start_position();
+    Board b = start_board();
     std::mt19937 random(3);
     size_t read = 0;
     for (int move = 0; move < 3; move++) {

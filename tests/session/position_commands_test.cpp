@@ -8,27 +8,23 @@
 #include <vector>
 
 #include "board/board.h"
+#include "common/harness.h"
+#include "common/positions.h"
 #include "eval/eval.h"
-#include "harness.h"
 
 namespace {
 
-struct Tables {
-    Tables() { init_tables(); }
-};
-const Tables tables;
-
 const char* const positions[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    START_FEN,
+    ROOK_ENDGAME,
+    KIWIPETE,
     "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
 };
 
 TEST(PositionCommands, EvalHashAndDivideDescribeTheSessionBoard) {
     for (const char* fen : positions) {
         SCOPED_TRACE(fen);
-        Board b = Board::from_fen(std::string(fen), false);
+        Board b = board_from(fen);
         harness::Result r = harness::run_garnock(std::string("setboard ") + fen + "\neval\nhash\ndiv 2\n");
 
         Eval eval(b, -30000, -30000);
@@ -48,7 +44,7 @@ TEST(PositionCommands, EvalHashAndDivideDescribeTheSessionBoard) {
 
 TEST(PositionCommands, TestHashingWalksFivePliesOfTheSessionBoard) {
     const char* fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
-    Board b = Board::from_fen(std::string(fen), false);
+    Board b = board_from(fen);
     harness::Result r = harness::run_garnock(std::string("setboard ") + fen + "\ntesthashing\n");
     EXPECT_EQ(r.out, std::to_string(b.test_hashing(5)) + "\n");
 }
@@ -66,7 +62,7 @@ TEST(PositionCommands, BenchSearchesTheBoardToItsDepth) {
                                                  std::string(c.command) + "\ndtc\n");
         std::vector<std::string> lines = harness::lines_of(r.out);
         ASSERT_GT(lines.size(), 2u) << r.out;
-        EXPECT_EQ(lines[0], "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
+        EXPECT_EQ(lines[0], ROOK_ENDGAME);
         int deepest = 0;
         for (const std::string& line : lines)
             if (line.size() > 3 && line[3] == ' ' && std::isdigit(static_cast<unsigned char>(line[2])))

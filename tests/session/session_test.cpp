@@ -11,6 +11,7 @@
 
 #include "board/board.h"
 #include "common/engine_access.h"
+#include "common/positions.h"
 #include "platform/platform.h"
 #include "session/session.h"
 
@@ -92,7 +93,7 @@ TEST(ReadLongLine, KeepsLinesWholeUpToItsLimit) {
 class Session_Test : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        init_tables();
+        ensure_tables();
         Session::init();
     }
 
@@ -214,7 +215,7 @@ TEST_F(Session_Test, BadTextEndsItsCommandAndLeavesTheSessionAsItWas) {
 }
 
 TEST_F(Session_Test, UserMoveAppliesTheGeneratedFormOfAnEnPassantCapture) {
-    Session::board = Board::from_fen(std::string("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"), false);
+    Session::board = board_from("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     EXPECT_TRUE(run("usermove e5d6"));
     EXPECT_EQ(Session::board.to_fen(), "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1");
     EXPECT_EQ(Session::board.hash, Session::board.compute_hash());
@@ -238,7 +239,7 @@ TEST_F(Session_Test, ChooseMovePlaysTheVariationOrElseAnyLegalMove) {
     };
     for (const Choice_Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Board b = Board::from_fen(std::string(c.fen), false);
+        Board b = board_from(c.fen);
         Move_Vector pv = variation(b, c.pv);
         Move m = choose_move(b, pv);
         if (std::string(c.played).empty()) {
@@ -352,7 +353,7 @@ TEST_F(Session_Test, GameStatusInItsOrderOfTests) {
     for (const Status_Case& c : cases) {
         SCOPED_TRACE(c.name);
         Session::engine->reset();
-        Board b = Board::from_fen(std::string(c.fen), false);
+        Board b = board_from(c.fen);
         for (int i = 0; i < c.pushes; i++) Session::engine->rt_push(b);
         EXPECT_EQ(Session::game_status(b), c.status);
     }

@@ -7,28 +7,11 @@
 #include <vector>
 
 #include "board/board.h"
-#include "harness.h"
+#include "common/harness.h"
+#include "common/positions.h"
 #include "notation/notation.h"
 
 namespace {
-
-struct Tables {
-    Tables() { init_tables(); }
-};
-const Tables tables;
-
-bool legal_in(const Board& b, const std::string& text, Move& move) {
-    Move_Vector list;
-    b.gen_all(list);
-    for (int i = 0; i < list.count; i++) {
-        Board copy = b;
-        if (copy.apply(list[i]) && b.to_calg(list[i]) == text) {
-            move = list[i];
-            return true;
-        }
-    }
-    return false;
-}
 
 // The engine's move, after the xboard lines that lead up to it, from a new program.
 std::string engine_move(const std::vector<std::string>& args, const std::string& lines) {
@@ -50,8 +33,8 @@ TEST(EloOption, EveryLevelPlaysLegallyAndTakesAMateInOne) {
         const char* fen;
         const char* mate;  // nullptr: any legal move
     } cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", nullptr},
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", nullptr},
+        {START_FEN, nullptr},
+        {KIWIPETE, nullptr},
         {"6k1/5ppp/8/8/8/1q6/5PPP/3R2K1 w - - 0 1", "d1d8"},
         {"3r2k1/5ppp/8/2Q5/8/8/5PPP/6K1 b - - 0 1", "d8d1"},
     };
@@ -61,9 +44,8 @@ TEST(EloOption, EveryLevelPlaysLegallyAndTakesAMateInOne) {
             SCOPED_TRACE(c.fen);
             const std::string move =
                 engine_move({"--elo", elo}, "force\nsetboard " + std::string(c.fen) + "\nlevel 0 1 1\ngo\n");
-            Board b = Board::from_fen(c.fen, false);
-            Move m;
-            EXPECT_TRUE(legal_in(b, move, m)) << move;
+            Board b = board_from(c.fen);
+            EXPECT_NE(legal_move(b, move), NULL_MOVE) << move;
             if (c.mate) {
                 EXPECT_EQ(move, c.mate);
             }

@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "board/board.h"
-#include "harness.h"
+#include "common/harness.h"
+#include "common/positions.h"
 
 namespace {
-
-struct Tables {
-    Tables() { init_tables(); }
-};
-const Tables tables;
 
 const std::string START_FEN_LINE = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n";
 const std::string AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n";
@@ -68,33 +64,19 @@ TEST(Takeback, AnswersEachScriptWithItsExactText) {
     }
 }
 
-// The legal moves of b in coordinate form, worked out here rather than by the program.
-std::vector<std::pair<std::string, Move>> legal_moves(const Board& b) {
-    std::vector<std::pair<std::string, Move>> moves;
-    Move_Vector list;
-    b.gen_all(list);
-    for (int i = 0; i < list.count; i++) {
-        Board copy = b;
-        if (copy.apply(list[i])) moves.push_back({b.to_calg(list[i]), list[i]});
-    }
-    return moves;
-}
-
 // The front end's side of the game: its board and the positions before each move, so that
-// it can take moves back as a front end does.
+// it can take moves back as a front end does. Legal moves are worked out here rather than by
+// the program.
 struct Referee {
-    Board board = Board::start_position();
+    Board board = start_board();
     std::vector<Board> before;
 
     bool play(const std::string& text) {
-        for (auto& [calg, m] : legal_moves(board)) {
-            if (calg == text) {
-                before.push_back(board);
-                board.apply(m);
-                return true;
-            }
-        }
-        return false;
+        const Move m = legal_move(board, text);
+        if (m == NULL_MOVE) return false;
+        before.push_back(board);
+        board.apply(m);
+        return true;
     }
     void take_back(int plies) {
         for (int i = 0; i < plies; i++) {
@@ -226,9 +208,9 @@ TEST(Takeback, TenTakebacksInOneGameEachFollowedByALegalEngineMove) {
     size_t read = 0;
     int takebacks = 0, ping = 0;
     auto user_move = [&]() {
-        auto moves = legal_moves(ref.board);
+        std::vector<Move> moves = legal_moves(ref.board);
         ASSERT_FALSE(moves.empty()) << ref.board.to_fen();
-        std::string text = moves[random() % moves.size()].first;
+        std::string text = ref.board.to_calg(moves[random() % moves.size()]);
         ASSERT_TRUE(ref.play(text));
         g.send("time 30000\notim 30000\nusermove " + text + "\n");
     };

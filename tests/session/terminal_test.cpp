@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "harness.h"
+#include "common/harness.h"
 
 namespace {
 

@@ -9,18 +9,14 @@
 
 #include <unistd.h>
 
-#include "../session/harness.h"
 #include "board/board.h"
+#include "common/harness.h"
+#include "common/positions.h"
 #include "notation/notation.h"
 #include "session/session.h"
 #include "tools/tools.h"
 
 namespace {
-
-struct Tables {
-    Tables() { init_tables(); }
-};
-const Tables tables;
 
 const std::string START4 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 const std::string MATE_IN_ONE = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -";
@@ -74,7 +70,7 @@ struct Best_Move_Case {
 };
 
 TEST(Epd, BestMoveCheckReportsTheSearchVerdict) {
-    Board mate = Board::from_fen(MATE_IN_ONE, true);
+    Board mate = board_from(MATE_IN_ONE, true);
     const std::string moves = std::to_string(mate.count_legal_moves());
     const std::vector<Best_Move_Case> cases = {
         {"the mating move", "bm Rd8", "Rd8#", "PASS: ", ""},
@@ -143,6 +139,7 @@ struct Watching_Link : Session_Link {
 };
 
 TEST(Epd, BestMoveSearchNeverCountsWaitingInput) {
+    ensure_tables();
     Session::init();
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);

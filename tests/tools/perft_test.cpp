@@ -1,14 +1,12 @@
 // Move-path counts against published figures, divide's listing and the hash test.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <sstream>
 
-#include "../board/helpers.h"
+#include "common/positions.h"
 
 namespace {
-
-using board_test::fen;
-
-const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 // Published counts. The start position's depth 6 and this position's depth 5 are checked by
 // bench/perft_bench.cpp at release speed.
@@ -33,23 +31,23 @@ TEST(Perft, PublishedCounts) {
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 3, 2812},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 4, 43238},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 5, 674624},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 1, 6},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 2, 264},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333},
+        {PROMOTIONS_IN_CHECK, 1, 6},
+        {PROMOTIONS_IN_CHECK, 2, 264},
+        {PROMOTIONS_IN_CHECK, 3, 9467},
+        {PROMOTIONS_IN_CHECK, 4, 422333},
         {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 4, 422333},
-        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 1, 44},
-        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 2, 1486},
-        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 62379},
-        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
-        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 1, 46},
-        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 2, 2079},
-        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 3, 89890},
-        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
+        {PROMOTION_BY_CAPTURE, 1, 44},
+        {PROMOTION_BY_CAPTURE, 2, 1486},
+        {PROMOTION_BY_CAPTURE, 3, 62379},
+        {PROMOTION_BY_CAPTURE, 4, 2103487},
+        {CASTLED_MIDDLEGAME, 1, 46},
+        {CASTLED_MIDDLEGAME, 2, 2079},
+        {CASTLED_MIDDLEGAME, 3, 89890},
+        {CASTLED_MIDDLEGAME, 4, 3894594},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 1, 26},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 2, 568},
     };
-    for (const Row& r : rows) EXPECT_EQ(fen(r.fen).perft(r.depth), r.nodes) << r.fen << " depth " << r.depth;
+    for (const Row& r : rows) EXPECT_EQ(board_from(r.fen).perft(r.depth), r.nodes) << r.fen << " depth " << r.depth;
 }
 
 // Small positions from a published suite, each built around one rule that move generators
@@ -77,7 +75,7 @@ TEST(Perft, PublishedPositionsForSingleRules) {
         {"stalemate and checkmate", "8/k1P5/8/1K6/8/8/8/8 w - - 0 1", 7, 567584},
         {"stalemate and checkmate by minor pieces", "8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4, 23527},
     };
-    for (const Row& r : rows) EXPECT_EQ(fen(r.fen).perft(r.depth), r.nodes) << r.what << ": " << r.fen;
+    for (const Row& r : rows) EXPECT_EQ(board_from(r.fen).perft(r.depth), r.nodes) << r.what << ": " << r.fen;
 }
 
 TEST(Perft, SmallCases) {
@@ -96,11 +94,11 @@ TEST(Perft, SmallCases) {
         {START_FEN, -1, 0},
         {START_FEN, -100, 0},
     };
-    for (const Row& r : rows) EXPECT_EQ(fen(r.fen).perft(r.depth), r.nodes) << r.fen << " depth " << r.depth;
+    for (const Row& r : rows) EXPECT_EQ(board_from(r.fen).perft(r.depth), r.nodes) << r.fen << " depth " << r.depth;
 }
 
 TEST(Perft, LeavesTheBoardAlone) {
-    Board b = fen(KIWIPETE);
+    Board b = board_from(KIWIPETE);
     Board before = b;
     b.perft(3);
     b.divide(2);
@@ -109,7 +107,7 @@ TEST(Perft, LeavesTheBoardAlone) {
 }
 
 TEST(Perft, DivideListsEachLegalMoveWithItsCount) {
-    Board b = fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    Board b = board_from("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     ::testing::internal::CaptureStderr();
     b.divide(2);
     std::string out = ::testing::internal::GetCapturedStderr();
@@ -134,7 +132,7 @@ TEST(Perft, DivideListsEachLegalMoveWithItsCount) {
 
 TEST(Perft, DivideNamesPromotionsAndSkipsIllegalMoves) {
     // the rook on a2 holds the second rank: three king moves are generated but not listed
-    Board b = fen("4k3/P7/8/8/8/8/r7/4K3 w - - 0 1");
+    Board b = board_from("4k3/P7/8/8/8/8/r7/4K3 w - - 0 1");
     ::testing::internal::CaptureStderr();
     b.divide(1);
     std::string out = ::testing::internal::GetCapturedStderr();
@@ -142,7 +140,7 @@ TEST(Perft, DivideNamesPromotionsAndSkipsIllegalMoves) {
 }
 
 TEST(Perft, DivideBelowDepthOneWritesNothing) {
-    Board b = fen(START_FEN);
+    Board b = board_from(START_FEN);
     for (int depth : {0, -1, -50}) {
         ::testing::internal::CaptureStderr();
         b.divide(depth);
@@ -155,22 +153,21 @@ TEST(Perft, HashTestCountsEveryNode) {
         const char* fen;
         int depth;
     };
-    const Row rows[] = {
-        {START_FEN, 3}, {KIWIPETE, 2}, {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 2}};
+    const Row rows[] = {{START_FEN, 3}, {KIWIPETE, 2}, {PROMOTION_BY_CAPTURE, 2}};
     for (const Row& r : rows) {
-        Board b = fen(r.fen);
+        Board b = board_from(r.fen);
         uint64_t nodes = 0;
         for (int d = 0; d <= r.depth; d++) nodes += b.perft(d);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(b.test_hashing(r.depth), nodes) << r.fen;
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << r.fen;
     }
-    EXPECT_EQ(fen(START_FEN).test_hashing(0), 1u);
-    EXPECT_EQ(fen(START_FEN).test_hashing(-1), 0u);
+    EXPECT_EQ(board_from(START_FEN).test_hashing(0), 1u);
+    EXPECT_EQ(board_from(START_FEN).test_hashing(-1), 0u);
 }
 
 TEST(Perft, HashTestReportsAWrongKey) {
-    Board b = fen(START_FEN);
+    Board b = board_from(START_FEN);
     b.hash ^= 1;  // every position below inherits the fault
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(b.test_hashing(1), 0u);

@@ -11,15 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/positions.h"
 #include "notation/notation.h"
 #include "tools/tools.h"
 
 namespace {
-
-void ready() {
-    static bool done = (init_tables(), true);
-    (void)done;
-}
 
 std::string temp_file(const std::string& text) {
     static int serial = 0;
@@ -111,7 +107,7 @@ bool parse_psq(const std::string& text, int v[6][64]) {
 }
 
 TEST(Stats, PiecesSquareTableOfAnEmptyFileIsAllZeros) {
-    ready();
+    ensure_tables();
     const int zeros[6][64] = {};
     Output o = run_text(generate_piece_square_tables, "");
     EXPECT_EQ(o.out, psq_text(zeros));
@@ -122,7 +118,7 @@ TEST(Stats, PiecesSquareTableOfAnEmptyFileIsAllZeros) {
 }
 
 TEST(Stats, PieceSquareTableOfAMissingFileIsAllZerosAfterOneReport) {
-    ready();
+    ensure_tables();
     const int zeros[6][64] = {};
     Output o = run(generate_piece_square_tables, "/nonexistent/garnock/none.pgn");
     EXPECT_EQ(o.out, psq_text(zeros));
@@ -133,7 +129,7 @@ TEST(Stats, PieceSquareTableOfAMissingFileIsAllZerosAfterOneReport) {
 // then has p = 8/28, w = (2/12) / 2 / p = 7/24 and d = (4/14) / 2 / p = 1/2, so its value is
 // 2/3 * 84.602... * ln(7/17) = -50.05; a square never occupied has p = 0 and writes 0.
 TEST(Stats, PieceSquareTableOfTheStartPositionWorkedByHand) {
-    ready();
+    ensure_tables();
     Output o =
         run_text(generate_piece_square_tables, "[Result \"0-1\"]\n1. e4 0-1\n\n[Result \"1/2-1/2\"]\n1. d4 1/2-1/2\n");
     int expected[6][64] = {};
@@ -148,7 +144,7 @@ TEST(Stats, PieceSquareTableOfTheStartPositionWorkedByHand) {
 
 // Where a game adds nothing to a normaliser the ratios are nan or infinite; none is printed.
 TEST(Stats, PieceSquareTableNeverWritesNanOrInf) {
-    ready();
+    ensure_tables();
     const char* files[] = {"1. e4 1-0\n", "1. e4 0-1\n", "1. e4 1/2-1/2\n", "1. e4 e5\n",
                            "1. e4 e5 2. Nf3 1-0\n1. d4 0-1\n",
                            // a pawn on a5 only in a lost game: a share of 0 there
@@ -163,7 +159,7 @@ TEST(Stats, PieceSquareTableNeverWritesNanOrInf) {
 }
 
 TEST(Stats, PieceSquareTableOfAMatchIsSymmetric) {
-    ready();
+    ensure_tables();
     Output o = run(generate_piece_square_tables, GARNOCK_TEST_DATA "/xboard_match.pgn");
     EXPECT_EQ(o.err, "");
     int v[6][64];
@@ -180,7 +176,7 @@ TEST(Stats, PieceSquareTableOfAMatchIsSymmetric) {
 // The generators replay every game from the standard start, FEN tag or not; a recorded move
 // that the start position cannot play ends the replay instead of reaching the board.
 TEST(Stats, ReplayStopsAtAMoveTheStandardStartCannotPlay) {
-    ready();
+    ensure_tables();
     Output fen_game =
         run_text(generate_piece_square_tables, "[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n1. Ra8+ Kd7 2. Ra7+ 1-0\n");
     Output start_only = run_text(generate_piece_square_tables, "1. e4 1-0\n");
@@ -220,7 +216,7 @@ const Mstats_Case mstats_cases[] = {
 };
 
 TEST(Stats, MaterialStatisticsWorkedByHand) {
-    ready();
+    ensure_tables();
     for (const Mstats_Case& c : mstats_cases) {
         Output o = run_text(generate_material_stats, c.pgn);
         EXPECT_EQ(o.out, c.out) << c.what;
@@ -231,7 +227,7 @@ TEST(Stats, MaterialStatisticsWorkedByHand) {
 }
 
 TEST(Stats, MaterialStatisticsOfAMatchAreSharesInFormat) {
-    ready();
+    ensure_tables();
     Output o = run(generate_material_stats, GARNOCK_TEST_DATA "/xboard_match.pgn");
     EXPECT_EQ(o.err, "");
     std::istringstream in(o.out);

@@ -134,7 +134,7 @@ TEST(Progress, AFailLowWithoutALineHasNoVariation) {
 // before the first second (and in the console and xboard forms) nothing but the iterations'
 // lines is written.
 TEST(Progress, ShownOrNotTheSearchIsTheSame) {
-    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const char* fen = KIWIPETE;
     const Progress_Run shown = uci_search(fen, 6, 0);
     const Progress_Run quiet = uci_search(fen, 6, INT64_MAX);
     for (int d = 1; d <= 6; d++) EXPECT_EQ(shown.nodes[d], quiet.nodes[d]) << d;
