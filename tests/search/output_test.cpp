@@ -132,9 +132,12 @@ TEST(Header, NamesTheColumnsOfEachForm) {
         testing::internal::CaptureStdout();
         output.search_started(b);
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, std::string(START_FEN) + "\n" +
-                           (xboard ? "Ply    Eval    Time     Nodes   Principal Variation\n"
-                                   : "Ply    Eval    Time     Nodes    QNodes   Principal Variation\n"));
+        // built in place: GCC 12's release build warns of an overflow in the joined temporaries
+        std::string expected = START_FEN;
+        expected += "\n";
+        expected += xboard ? "Ply    Eval    Time     Nodes   Principal Variation\n"
+                           : "Ply    Eval    Time     Nodes    QNodes   Principal Variation\n";
+        EXPECT_EQ(out, expected);
     }
 }
 
