@@ -91,7 +91,12 @@ Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv, cons
     const uint64_t budget = level.node_budget();
     if (limits.nodes == 0 || limits.nodes > budget) limits.nodes = budget;
     limits.lines = std::max(limits.lines, level.lines());
+    playing_level = &level;
+    level_random = &random;
+    lines_asked = asked.lines;
     Score s = compute_pv(b, std::min(depth, level.depth_limit()), pv);
+    playing_level = nullptr;
+    level_random = nullptr;
     limits = asked;
     // The lines are this search's only when its first is the variation it answers with (not
     // so after a ponder hit, or when it was cut off in its first iteration).
@@ -161,6 +166,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     nodes_before_iteration = 0;
     helper_nodes_before = helper_qnodes_before = 0;
     int completed = 0;
+    bool mid_iteration = false;
     const bool helped = pool->size() > 0;
     if (helped) pool->start(b, max_depth, session_link && session_link->ponder());
 
@@ -198,6 +204,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         }
     } catch (int) {
         // The normal end of a timed search: the last completed iteration stands.
+        mid_iteration = true;
     }
 
     if (helped) {
@@ -210,6 +217,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         }
         stats.helper_nodes = pool->nodes() + pool->qnodes();
     }
+    const Search_Progress last = progress(completed);
 
     if (pv.count == 0) {
         // Interrupted inside the first iteration: play the best root move seen so far, or
@@ -233,7 +241,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
 
     w.gather_statistics(stats);
     stats.main_nodes = nodes_before_iteration + w.nodes + w.qnodes;
-    listener().search_finished(stats);
+    listener().search_finished(last, mid_iteration, stats);
     assert(pv.count > 0 || b.count_legal_moves() == 0);
     // The interruption skips the pops of the frames it unwinds.
     w.path_length = 0;
@@ -414,12 +422,27 @@ bool Search_Engine::shows_progress_now() {
     return after >= 0 && now_ms() - time.search_start() >= after;
 }
 
+int Search_Engine::level_choice() const {
+    if (!playing_level || root_line_count == 0) return 0;
+    std::mt19937_64 draws = *level_random;  // the choice at the end draws the same numbers
+    return choose_line(*playing_level, root_lines.data(), root_line_count, draws);
+}
+
 void Search_Engine::report_iteration(const Board& b, int depth, Score score, const Move_Vector& pv) {
     Iteration_Report r;
     r.score = score;
     r.pv = &pv;
-    r.lines = root_lines.data();
-    r.line_count = root_line_count;
+    Search_Listener& out = listener();
+    const int first = level_choice();
+    const int wanted = std::min(playing_level ? lines_asked : limits.lines, root_line_count);
+    shown_lines.clear();
+    for (int k = -1; k < root_line_count && int(shown_lines.size()) < wanted; k++) {
+        if (k == first) continue;
+        shown_lines.push_back(root_lines[size_t(k < 0 ? first : k)]);
+        if (out.whole_lines()) whole_line(b, shown_lines.back().pv, depth);
+    }
+    r.lines = shown_lines.data();
+    r.line_count = int(shown_lines.size());
     // The iteration's nodes are those of every thread while it ran.
     r.iteration_ms = now_ms() - iteration_start;
     r.nodes = main_worker->nodes;
@@ -429,17 +452,49 @@ void Search_Engine::report_iteration(const Board& b, int depth, Score score, con
         r.qnodes += pool->qnodes() - helper_qnodes_before;
     }
     r.progress = progress(depth);
-    listener().iteration(b, r);
+    out.iteration(b, r);
 }
 
 void Search_Engine::report_line(int depth, int line, Score score, Bound bound, const Move_Vector& pv) {
+    // A level's lines are its own until it has chosen among them.
+    if (playing_level) return;
+    Search_Listener& out = listener();
     Line_Report r;
     r.progress = progress(depth);
     r.line = line;
     r.score = score;
     r.bound = bound;
     r.pv = pv;
-    listener().root_line(root_board, r);
+    if (out.whole_lines()) whole_line(root_board, r.pv, depth);
+    out.root_line(root_board, r);
+}
+
+void Search_Engine::whole_line(const Board& b, Move_Vector& pv, int length) const {
+    Board work = b;
+    hash_t seen[257];
+    int n = 0;
+    seen[n++] = work.hash;
+    for (int i = 0; i < pv.count; i++) {
+        const Move m = find_legal_move(work, pv[i]);
+        if (m == NULL_MOVE) {
+            pv.count = uint8(i);
+            return;
+        }
+        work.apply(m);
+        seen[n++] = work.hash;
+    }
+    while (pv.count < length && !pv.full()) {
+        // The table is read as it stands, whoever wrote it: no counter of the search moves.
+        const TT_Entry e = table.entry(work);
+        if (e.key != work.hash || e.type == TT_EMPTY) return;
+        const Move m = find_legal_move(work, e.move);
+        if (m == NULL_MOVE) return;
+        work.apply(m);
+        pv.push(m);
+        // From a repeated position the line would only go round again.
+        if (std::find(seen, seen + n, work.hash) != seen + n || rt_count(work) > 0) return;
+        seen[n++] = work.hash;
+    }
 }
 
 void Search_Engine::report_root_move(int depth, const Move& m, int number) {

@@ -74,7 +74,9 @@ void Thinking_Output::iteration(const Board& root, const Iteration_Report& r) {
                    xboard);
 }
 
-void Thinking_Output::search_finished(const Search_Statistics& s) { write_statistics(std::cout, s); }
+void Thinking_Output::search_finished(const Search_Progress&, bool, const Search_Statistics& s) {
+    write_statistics(std::cout, s);
+}
 
 void write_statistics(std::ostream& os, const Search_Statistics& s) {
     os << std::endl;

@@ -43,9 +43,11 @@ struct Line_Report {
 struct Iteration_Report {
     Search_Progress progress;
     Score score = 0;                  // the best line's
-    const Move_Vector* pv = nullptr;  // the best line's variation
+    const Move_Vector* pv = nullptr;  // the best line's variation, as the search found it
+    // The lines a front end is shown: as many as it asked for, best first, but for a strength
+    // level's, whose own choice comes first (it searches more lines than it shows).
     const Root_Line* lines = nullptr;
-    int line_count = 0;  // best first
+    int line_count = 0;
     // The iteration alone, every thread's nodes while it ran.
     int64_t iteration_ms = 0;
     uint64_t nodes = 0, qnodes = 0;
@@ -85,11 +87,18 @@ class Search_Listener {
         (void)root, (void)depth, (void)m, (void)number;
     }
     virtual void root_line(const Board& root, const Line_Report& r) { (void)root, (void)r; }
-    virtual void search_finished(const Search_Statistics& s) { (void)s; }
+    // The search has ended: where it stands, whether it ended inside an iteration (whose nodes
+    // no iteration's report counts), and what it did.
+    virtual void search_finished(const Search_Progress& last, bool mid_iteration, const Search_Statistics& s) {
+        (void)last, (void)mid_iteration, (void)s;
+    }
     // How long a search runs before it tells of its progress within an iteration (the root
     // move under search, a new best line, a bound): a short search would spend its time
     // writing. -1: never.
     virtual int64_t progress_after_ms() const { return -1; }
+    // Whether the lines it is shown are to be continued from the table, where the search's
+    // variation stops at a table hit.
+    virtual bool whole_lines() const { return false; }
 };
 
 // The thinking output of the console and of xboard, on standard output: a header, one line
@@ -103,7 +112,7 @@ class Thinking_Output final : public Search_Listener {
     void search_started(const Board& root) override;
     void ponder_hit(int64_t pondered_ms) override;
     void iteration(const Board& root, const Iteration_Report& r) override;
-    void search_finished(const Search_Statistics& s) override;
+    void search_finished(const Search_Progress& last, bool mid_iteration, const Search_Statistics& s) override;
 
   private:
     bool mate_seen = false;

@@ -93,6 +93,9 @@ class Search_Engine {
     // The search of the position expected after the opponent's reply, on the opponent's time.
     void ponder_search(const Board& b);
     void forget_ponder_result() { ponder_pv.clear(); }
+    // pv continued from the table up to `length` moves: each move legal where it stands, and
+    // none past a position that repeats one of the line or of the game.
+    void whole_line(const Board& b, Move_Vector& pv, int length) const;
     // The limits of the searches that follow, until set again (reset clears them).
     void set_limits(const Search_Limits& l) { limits = l; }
 
@@ -124,8 +127,9 @@ class Search_Engine {
     void set_time_control(const Time_Control& tc) { time.set_record(tc); }
     // The time of the searches that follow a front end's go; answers the plan of its clock.
     Time_Budget request_clock(const Clock_Request& r) { return time.request(r); }
-    // The pondering search goes on as the search of the move: its allotment and its limit,
-    // counted from now; both -1 when it has no deadline.
+    // The pondering search goes on as the search of the move, the time it has pondered counted
+    // as spent: its allotment, and the time left to its limit from now; both -1 when it has no
+    // deadline.
     Time_Budget ponder_hit();
 
     // The transposition table, shared by all threads.
@@ -169,6 +173,7 @@ class Search_Engine {
     Search_Progress progress(int depth) const;
     bool shows_progress_now();
     void report_iteration(const Board& b, int depth, Score score, const Move_Vector& pv);
+    int level_choice() const;  // the line the level in play would choose now; 0 at full strength
     void report_line(int depth, int line, Score score, Bound bound, const Move_Vector& pv);
     void report_root_move(int depth, const Move& m, int number);
     const Move_Vector& main_line() const;
@@ -198,6 +203,12 @@ class Search_Engine {
     std::vector<Root_Line> iteration_lines;
     // The root position of the search in progress, for the progress reports.
     Board root_board;
+    // The level that plays the search in progress, and the random source it will choose its
+    // line with (only read, in copies, until then); the lines the front end asked for.
+    const Strength_Level* playing_level = nullptr;
+    const std::mt19937_64* level_random = nullptr;
+    int lines_asked = 1;
+    std::vector<Root_Line> shown_lines;  // the last report's
     // The helpers' counts when the main thread's current iteration began.
     uint64_t helper_nodes_before = 0, helper_qnodes_before = 0;
     int64_t iteration_start = 0;

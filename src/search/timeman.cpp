@@ -151,9 +151,15 @@ int64_t Time_Manager::conventional_allotment() const {
 }
 
 void Time_Manager::ponder_hit(int64_t now) {
-    const int64_t started = start_ms;
-    start(now, false);
-    start_ms = started;
+    // The time spent pondering counts as spent on this move: the deadlines run from the start
+    // of the ponder search, as if it had been this move's from the first; the search keeps its
+    // measure of the stretch between checks.
+    const int64_t check = last_check, measured = stretch;
+    start(start_ms, false);
+    last_check = check;
+    stretch = measured;
+    // An allotment already spent (and a forced move's, which is none) answers at once.
+    if (mode() == CLOCK && now >= soft) hard = now;
 }
 
 bool Time_Manager::iteration_may_start(int depth, const uint64_t* nodes_at_depth, const uint64_t* time_at_depth) const {

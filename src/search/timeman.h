@@ -72,8 +72,8 @@ class Time_Manager {
     // At the start of every search: the allotment and the deadlines, counted from now. A
     // search that ponders has no deadline (only input ends it) until its ponder hit.
     void start(int64_t now, bool ponder = false);
-    // A front end's ponder hit: the deadlines run from now, while the search keeps its start
-    // for the times it reports.
+    // A front end's ponder hit at `now`: the search goes on as the search of the move, its
+    // deadlines counted from the start of the pondering.
     void ponder_hit(int64_t now);
     // The node count starts again with every iteration, and with it the stretch between checks.
     void iteration_started(int64_t now) { last_check = now; }

@@ -1,5 +1,5 @@
 // go: the limits and the clock of a search, the search and its bestmove; ponderhit and stop
-// while it runs.
+// while it runs; and go perft, which counts move paths instead.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -26,9 +26,9 @@ Go_State go_state;
 
 struct Go_Request {
     long long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, movetime = 0;
-    long long depth = 0, nodes = 0, mate = 0;
+    long long depth = 0, nodes = 0, mate = 0, perft = 0;
     bool has_clock = false;  // any of wtime, btime, winc, binc, movestogo
-    bool has_depth = false, has_nodes = false, has_movetime = false, has_mate = false;
+    bool has_depth = false, has_nodes = false, has_movetime = false, has_mate = false, has_perft = false;
     bool infinite = false, ponder = false;
     Move_Vector searchmoves;
     bool has_searchmoves = false;
@@ -51,6 +51,7 @@ const struct Number_Word {
     {"depth", &Go_Request::depth, &Go_Request::has_depth},
     {"nodes", &Go_Request::nodes, &Go_Request::has_nodes},
     {"mate", &Go_Request::mate, &Go_Request::has_mate},
+    {"perft", &Go_Request::perft, &Go_Request::has_perft},
 };
 
 const Number_Word* number_word(const std::string& w) {
@@ -141,6 +142,27 @@ Search_Limits search_limits(const Go_Request& r) {
     return limits;
 }
 
+// go perft N: the move-path count of each root move, then the whole, as GUIs and match runners
+// read them; no search and no bestmove.
+void write_perft(const Board& b, long long depth) {
+    if (depth < 1) {
+        info_string("go: perft takes a depth of 1 or more");
+        return;
+    }
+    const int d = int(std::min<long long>(depth, 64));
+    uint64_t total = 0;
+    Move_Vector moves;
+    b.gen_all(moves);
+    for (int i = 0; i < moves.count; i++) {
+        Board child = b;
+        if (!child.apply(moves[i])) continue;
+        const uint64_t n = child.perft(d - 1);
+        total += n;
+        std::fprintf(Session::out, "%s: %llu\n", b.to_calg(moves[i]).c_str(), (unsigned long long)n);
+    }
+    std::fprintf(Session::out, "\nNodes searched: %llu\n\n", (unsigned long long)total);
+}
+
 [[noreturn]] void stop_search(Search_Engine& e) {
     go_state.waiting = false;
     e.interrupt();
@@ -199,6 +221,10 @@ void go(const Words& w, size_t at) {
     const Go_Request r = read_go(w, at);
     Search_Engine& e = *Session::engine;
     const Board b = Session::board;
+    if (r.has_perft) {
+        write_perft(b, r.perft);
+        return;
+    }
     const Clock_Request clock = clock_request(r, b);
     const Time_Budget plan = e.request_clock(clock);
     if (settings.debug && clock.has_clock && clock.move_time < 0) info_string(describe_budget(clock, plan));
@@ -230,6 +256,8 @@ void go(const Words& w, size_t at) {
     }
     wait_for_release();
     go_state = Go_State();
+    // A move to ponder on, from the table when the variation (a book move's, say) has none.
+    if (pv.count == 1) e.whole_line(b, pv, 2);
     Session::pv = pv;
     write_bestmove(b, pv);
 }

@@ -57,6 +57,16 @@ void Uci_Output::root_move(const Board& root, int depth, const Move& m, int numb
     write_uci_currmove(std::cout, root, depth, m, number);
 }
 
+// A search that ended inside an iteration searched nodes that no info line has counted: a last
+// line gives the whole count, so that a budget of nodes shows as spent.
+void Uci_Output::search_finished(const Search_Progress& last, bool mid_iteration, const Search_Statistics&) {
+    if (!mid_iteration) return;
+    const int64_t elapsed_ms = std::max<int64_t>(last.elapsed_ms, 0);
+    std::cout << "info nodes " << last.nodes;
+    if (elapsed_ms > 0) std::cout << " nps " << uint64_t(double(last.nodes) * 1000.0 / double(elapsed_ms));
+    std::cout << " hashfull " << last.hashfull << " time " << elapsed_ms << std::endl;
+}
+
 void write_bestmove(const Board& b, const Move_Vector& pv) {
     Move best = choose_move(b, pv);
     if (best == NULL_MOVE) {

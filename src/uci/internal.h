@@ -65,7 +65,9 @@ class Uci_Output final : public Search_Listener {
     void iteration(const Board& root, const Iteration_Report& r) override;
     void root_line(const Board& root, const Line_Report& r) override;
     void root_move(const Board& root, int depth, const Move& m, int number) override;
+    void search_finished(const Search_Progress& last, bool mid_iteration, const Search_Statistics& s) override;
     int64_t progress_after_ms() const override { return after; }
+    bool whole_lines() const override { return true; }
 
   private:
     int64_t after;

@@ -173,6 +173,10 @@ void set_option(const Words& w, size_t at) {
         std::string& part = has_value ? value : name;
         part += (part.empty() ? "" : " ") + w[i];
     }
+    if (name.empty()) {
+        info_string("setoption needs a name after \"name\"");
+        return;
+    }
     for (const Option& o : options) {
         if (lower(name) != lower(o.name)) continue;
         bool check = false;

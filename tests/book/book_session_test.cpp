@@ -9,6 +9,7 @@
 
 #include "book_files.h"
 #include "common/harness.h"
+#include "common/positions.h"
 
 namespace {
 
@@ -231,6 +232,21 @@ std::string go_and_wait(Live_Garnock& g, const std::string& lines) {
 
 bool searched(const std::string& reply) { return reply.find("info depth") != std::string::npos; }
 
+// The book's move after 1. d4, played at once with no search; a move to ponder on may follow,
+// from what earlier searches left in the table, when it is legal there.
+testing::AssertionResult book_reply(const std::string& reply, const std::string& before = "") {
+    const std::string head = before + "bestmove e7e6";
+    if (reply == head + "\n") return testing::AssertionSuccess();
+    if (reply.rfind(head + " ponder ", 0) == 0 && reply.back() == '\n') {
+        Board after = board_from(START_FEN);
+        for (const char* m : {"d2d4", "e7e6"}) after.apply(find_move(after, m));
+        const std::string ponder = reply.substr(head.size() + 8, reply.size() - head.size() - 9);
+        for (const Move& m : legal_moves(after))
+            if (after.to_calg(m) == ponder) return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "not the book's move at once: " << reply;
+}
+
 // Under UCI the book is set by BookFile and switched by OwnBook. A game's go (a clock and no
 // limit of its own) takes the book move at once; an analysis is searched: a depth, a node
 // count, a time per move, a mate, some moves only, or analysis mode (an analysis once got the
@@ -244,8 +260,8 @@ TEST(BookUci, OwnBookAndBookFileDecideTheBookMove) {
 
     const std::string after_d4 = "position startpos moves d2d4\n";
     const std::string game = after_d4 + "go wtime 1000 btime 1000\n";
-    EXPECT_EQ(go_and_wait(g, after_d4 + "go wtime 60000 btime 60000 winc 100 binc 100\n"), "bestmove e7e6\n");
-    EXPECT_EQ(go_and_wait(g, after_d4 + "go btime 1000\n"), "bestmove e7e6\n");
+    EXPECT_TRUE(book_reply(go_and_wait(g, after_d4 + "go wtime 60000 btime 60000 winc 100 binc 100\n")));
+    EXPECT_TRUE(book_reply(go_and_wait(g, after_d4 + "go btime 1000\n")));
     for (const char* analysis :
          {"go depth 3", "go nodes 3000", "go movetime 30", "go depth 2 mate 1", "go wtime 1000 btime 1000 depth 2"}) {
         std::string reply = go_and_wait(g, after_d4 + analysis + "\n");
@@ -256,17 +272,17 @@ TEST(BookUci, OwnBookAndBookFileDecideTheBookMove) {
     EXPECT_NE(restricted.find("bestmove e7e5"), std::string::npos) << restricted;
 
     EXPECT_TRUE(searched(go_and_wait(g, "setoption name UCI_AnalyseMode value true\n" + game)));
-    EXPECT_EQ(go_and_wait(g, "setoption name UCI_AnalyseMode value false\n" + game), "bestmove e7e6\n");
+    EXPECT_TRUE(book_reply(go_and_wait(g, "setoption name UCI_AnalyseMode value false\n" + game)));
     EXPECT_TRUE(searched(go_and_wait(g, "setoption name OwnBook value false\n" + game)));
-    EXPECT_EQ(go_and_wait(g, "setoption name OwnBook value true\n" + game), "bestmove e7e6\n");
+    EXPECT_TRUE(book_reply(go_and_wait(g, "setoption name OwnBook value true\n" + game)));
 
     // A file that is no book leaves the book in place, and says why.
     std::string missing = "/nonexistent/garnock-book.bin";
-    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + missing + "\n" + game),
-              "info string option BookFile unchanged: no opening book: \"" + missing +
-                  "\": cannot open the file\nbestmove e7e6\n");
+    EXPECT_TRUE(book_reply(
+        go_and_wait(g, "setoption name BookFile value " + missing + "\n" + game),
+        "info string option BookFile unchanged: no opening book: \"" + missing + "\": cannot open the file\n"));
     EXPECT_TRUE(searched(go_and_wait(g, "setoption name BookFile value <empty>\n" + game)));
-    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + BOOK + "\n" + game), "bestmove e7e6\n");
+    EXPECT_TRUE(book_reply(go_and_wait(g, "setoption name BookFile value " + BOOK + "\n" + game)));
     harness::Result r = g.finish();
     EXPECT_EQ(r.err, "");
 }
@@ -279,7 +295,7 @@ TEST(BookUci, BookFileLoadsABookWhenTheCommandLineGaveNone) {
     EXPECT_NE(g.out.find("option name BookFile type string default <empty>\n"), std::string::npos);
     const std::string game = "position startpos moves d2d4\ngo wtime 1000 btime 1000\n";
     EXPECT_TRUE(searched(go_and_wait(g, game)));
-    EXPECT_EQ(go_and_wait(g, "setoption name BookFile value " + BOOK + "\n" + game), "bestmove e7e6\n");
+    EXPECT_TRUE(book_reply(go_and_wait(g, "setoption name BookFile value " + BOOK + "\n" + game)));
 }
 
 }  // namespace

@@ -72,6 +72,56 @@ TEST(Uci, EveryLevelPlaysALegalMoveAndTakesAMateInOne) {
     }
 }
 
+// A level searches more lines than it shows, to choose among them: the front end sees the lines
+// it asked for at every depth, the level's own choice first, so that the last line 1 is the move
+// it plays. At the lowest levels that choice is often not the best line.
+TEST(Uci, ALevelShowsTheLinesAskedForWithItsChoiceFirst) {
+    // positions whose first iterations fit the lowest level's nodes
+    const char* positions[] = {START_FEN, ROOK_ENDGAME,
+                               "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"};
+    int below_second = 0;  // runs whose line 1 scores below their line 2
+    for (int skill : {0, 5, 10, 15}) {
+        for (int multipv : {1, 2}) {
+            for (const char* fen : positions) {
+                for (const char* seed : {"1", "2"}) {
+                    SCOPED_TRACE(std::string(fen) + " skill " + std::to_string(skill) + " multipv " +
+                                 std::to_string(multipv) + " seed " + seed);
+                    harness::Live_Garnock g(false, "", {"--book-seed", seed});
+                    g.send("uci\nsetoption name Skill Level value " + std::to_string(skill) +
+                           "\nsetoption name MultiPV value " + std::to_string(multipv) + "\nposition fen " + fen +
+                           "\ngo wtime 60000 btime 60000\n");
+                    ASSERT_TRUE(g.wait_for("bestmove", 60000)) << g.out;
+                    g.send("quit\n");
+                    const harness::Result r = g.finish();
+                    const std::string best = bestmove_of(r.out, fen);
+                    const std::vector<Info> infos = infos_of(r.out);
+                    ASSERT_FALSE(infos.empty()) << r.out;
+                    int depth = 0, shown = 0;
+                    std::vector<Info> last;
+                    for (const Info& i : infos) {
+                        if (i.depth != depth) {
+                            if (depth > 0) {
+                                EXPECT_EQ(shown, multipv) << "depth " << depth;
+                            }
+                            depth = i.depth;
+                            shown = 0;
+                            last.clear();
+                        }
+                        EXPECT_EQ(i.multipv, ++shown) << "depth " << depth;
+                        EXPECT_EQ(i.bound, "");
+                        last.push_back(i);
+                    }
+                    EXPECT_EQ(shown, multipv) << "depth " << depth;
+                    EXPECT_EQ(last.front().pv.substr(0, best.size()), best) << "the last line 1 is the move played";
+                    if (last.size() > 1 && uci_test::score_value(last[0].score) < uci_test::score_value(last[1].score))
+                        below_second++;
+                }
+            }
+        }
+    }
+    EXPECT_GT(below_second, 0) << "no level ever showed a choice below the best";
+}
+
 // A level played with a fixed seed (--book-seed) plays the same game again in a new run; at
 // the lowest level other seeds choose differently.
 TEST(Uci, TheSameSeedPlaysTheSameGameAgain) {

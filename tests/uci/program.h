@@ -128,6 +128,14 @@ inline std::vector<Iteration> uci_iterations(const std::string& out) {
     return its;
 }
 
+// A score as one number to compare: mates beyond every centipawn score, a shorter mate
+// better than a longer one.
+inline int score_value(const std::string& score) {
+    const int n = std::stoi(score.substr(score.find(' ') + 1));
+    if (score.rfind("mate ", 0) != 0) return n;
+    return n > 0 ? 100000 - n : -100000 - n;
+}
+
 inline bool legal_in(const std::string& fen, const std::string& text) {
     return legal_move(board_from(fen), text) != NULL_MOVE;
 }

@@ -21,6 +21,7 @@ using uci_test::Info;
 using uci_test::infos_of;
 using uci_test::Iteration;
 using uci_test::register_row_tests;
+using uci_test::score_value;
 using uci_test::uci_iterations;
 
 // BENCH's lines: per-iteration node columns summed into running totals, SAN turned into
@@ -43,14 +44,6 @@ std::vector<Iteration> bench_iterations(const std::string& fen, const std::strin
         its.push_back({std::stoi(m[1]), "cp " + std::string(m[2]), total, pv});
     }
     return its;
-}
-
-// A score as one number to compare: mates beyond every centipawn score, a shorter mate
-// better than a longer one.
-int score_value(const std::string& score) {
-    const int n = std::stoi(score.substr(score.find(' ') + 1));
-    if (score.rfind("mate ", 0) != 0) return n;
-    return n > 0 ? 100000 - n : -100000 - n;
 }
 
 // A search must not be cut short by the end of input, so each process is fed a line at a time
@@ -107,6 +100,14 @@ void searches_as_bench(const Bench_Row& r) {
     lines.push_back("go depth 6");
     std::vector<Iteration> uci = uci_iterations(run_until(lines, "bestmove"));
     ASSERT_EQ(bench.size(), 6u);
+    ASSERT_EQ(uci.size(), bench.size());
+    // An info line goes on from the table where the search's own variation stops: that
+    // variation comes first, move for move.
+    for (size_t i = 0; i < uci.size(); i++) {
+        const std::string& own = bench[i].pv;
+        EXPECT_TRUE(uci[i].pv == own || uci[i].pv.rfind(own + " ", 0) == 0) << uci[i] << " against " << bench[i];
+        uci[i].pv.resize(std::min(uci[i].pv.size(), own.size()));
+    }
     EXPECT_EQ(uci, bench);
 }
 

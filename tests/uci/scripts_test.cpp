@@ -202,7 +202,8 @@ const std::vector<Script> scripts = {
     {"option values out of range or of the wrong kind",
      "uci\nsetoption name Hash value 0\nsetoption name Hash value 2049\nsetoption name Hash value abc\n"
      "setoption name Hash\nsetoption name Ponder value yes\nsetoption name NoSuch value 3\n"
-     "setoption Hash value 3\nsetoption\nsetoption name Move Overhead value -1\n"
+     "setoption Hash value 3\nsetoption\nsetoption name\nsetoption name value 3\n"
+     "setoption name Move Overhead value -1\n"
      "setoption name move overhead value 5001\nsetoption name Move Overhead value 3ms\n"
      "setoption name UCI_AnalyseMode value 1\n",
      HANDSHAKE + "info string option Hash unchanged: Hash takes a whole number of megabytes from 1 to 2048\n"
@@ -212,6 +213,8 @@ const std::vector<Script> scripts = {
                  "info string option Ponder unchanged: Ponder takes true or false\n"
                  "info string unknown option: NoSuch\ninfo string setoption needs a name\n"
                  "info string setoption needs a name\n"
+                 "info string setoption needs a name after \"name\"\n"
+                 "info string setoption needs a name after \"name\"\n"
                  "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from "
                  "0 to 5000\n"
                  "info string option Move Overhead unchanged: Move Overhead takes a whole number of milliseconds from "
