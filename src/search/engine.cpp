@@ -167,7 +167,9 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     helper_nodes_before = helper_qnodes_before = 0;
     int completed = 0;
     bool mid_iteration = false;
-    const bool helped = pool->size() > 0;
+    const bool helped = pool->size() > 0 && !time.too_short_for_helpers();
+    // The helpers' counts start from nothing, whether they search this time or not.
+    pool->clear_counts();
     if (helped) pool->start(b, max_depth, session_link && session_link->ponder());
 
     try {

@@ -57,6 +57,15 @@ uint64_t Thread_Pool::qnodes() const {
     return n;
 }
 
+// Before the main thread first reads them, not when a helper gets round to its search; the
+// helpers are parked, so nothing else writes the counts now.
+void Thread_Pool::clear_counts() {
+    for (auto& h : helpers) {
+        h->worker.published_nodes.store(0, std::memory_order_relaxed);
+        h->worker.published_qnodes.store(0, std::memory_order_relaxed);
+    }
+}
+
 void Thread_Pool::start(const Board& b, int depth, bool clear_tables) {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -64,12 +73,6 @@ void Thread_Pool::start(const Board& b, int depth, bool clear_tables) {
         job_depth = depth;
         job_clear = clear_tables;
         engine.stop.store(false);
-        // The counts start from nothing before the main thread first reads them, not when a
-        // helper gets round to its search.
-        for (auto& h : helpers) {
-            h->worker.published_nodes.store(0, std::memory_order_relaxed);
-            h->worker.published_qnodes.store(0, std::memory_order_relaxed);
-        }
         busy = int(helpers.size());
         generation++;
     }

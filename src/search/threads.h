@@ -41,6 +41,8 @@ class Thread_Pool {
     // every one has unwound its search.
     void start(const Board& b, int depth, bool clear_tables);
     void finish();
+    // Before a search, helped or not: its counts start from nothing.
+    void clear_counts();
     // The nodes (full-width, quiescence) the helpers have searched in this search so far.
     uint64_t nodes() const;
     uint64_t qnodes() const;

@@ -19,6 +19,11 @@ constexpr double MOST_PLANNED = 0.5;
 constexpr double MOST_TAKEN = 0.6;
 // An iteration that runs on past the allotment may take up to this multiple of it.
 constexpr double HARD_PER_SOFT = 4;
+// Held back from the clock besides the front end's overhead: never less than this many
+// overheads in all, and this much more for every helper thread, whose waking and stopping
+// take longest on a loaded machine.
+constexpr double RESERVE_OVERHEADS = 3;
+constexpr double RESERVE_PER_HELPER_MS = 2;
 // Under a conventional clock no iteration starts with less than this share of the allotment
 // left before the deadline.
 constexpr double LAST_ITERATION_SHARE = 0.2;
@@ -29,9 +34,13 @@ Time_Budget plan_time(const Clock_Request& c) {
     const double time = double(std::max<int64_t>(c.time_left, 0));
     const double increment = double(std::max<int64_t>(c.increment, 0));
     const double overhead = double(std::max<int64_t>(c.overhead, 0));
-    // The overhead is the front end's to spend; when it would take the whole clock, a quarter
-    // of the clock is still the engine's, since a reply must come.
-    const double usable = std::max(time - overhead, time / 4);
+    // The overhead is the front end's to spend, and what a move costs beyond its search the
+    // machine's: the reserve grows with both, and with the threads. When it would take the
+    // whole clock, a quarter of the clock is still the engine's, since a reply must come.
+    const double reserve =
+        std::max(RESERVE_OVERHEADS * overhead, overhead + double(std::max<int64_t>(c.move_cost, 0))) +
+        RESERVE_PER_HELPER_MS * std::max(c.threads - 1, 0);
+    const double usable = std::max(time - reserve, time / 4);
     // The moves to the control and one more held back, or the horizon of a game's clock.
     const int moves = c.moves_to_go > 0 ? std::min(c.moves_to_go, 50) + 1 : SUDDEN_DEATH_MOVES;
     // This move's share of the clock and of the increments to come; an increment arrives only

@@ -31,6 +31,8 @@ struct Clock_Request {
     int64_t increment = 0;   // added after the move
     int moves_to_go = 0;     // moves to the next time control; 0: the clock is for the whole game
     int64_t overhead = 0;    // what the front end and the pipes take per move (Move Overhead)
+    int64_t move_cost = 0;   // what a move has lately taken on this machine beyond its limit
+    int threads = 1;         // the threads that search it
     bool forced = false;     // the side to move has one legal move
     bool infinite = false;   // no deadline, whatever the rest says
 };
@@ -77,6 +79,9 @@ class Time_Manager {
     void ponder_hit(int64_t now);
     // The node count starts again with every iteration, and with it the stretch between checks.
     void iteration_started(int64_t now) { last_check = now; }
+    // A search too short to pay for waking helper threads and waiting for them to stop.
+    bool too_short_for_helpers() const { return hard > 0 && hard - start_ms < SHORT_SEARCH_MS; }
+    static constexpr int64_t SHORT_SEARCH_MS = 40;
     // Whether iteration `depth` may start, after at least one has completed.
     bool iteration_may_start(int depth, const uint64_t* nodes_at_depth, const uint64_t* time_at_depth) const;
     // The rule of a front end's clock: the allotment is not spent, and the iteration is

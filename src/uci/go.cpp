@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/platform.h"
 #include "session/session.h"
 #include "uci/internal.h"
 
@@ -23,6 +24,11 @@ struct Go_State {
     bool pondering = false;
 };
 Go_State go_state;
+
+// What a move has lately cost on this machine beyond the hard limit of its plan (starting and
+// stopping the search, the pipes, a loaded processor): the most of the recent moves, fading by
+// an eighth a move, so that one slow move is not held against every later one.
+int64_t move_cost_ms = 0;
 
 struct Go_Request {
     long long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, movetime = 0;
@@ -117,6 +123,8 @@ Clock_Request clock_request(const Go_Request& r, const Board& b) {
     c.increment = white ? r.winc : r.binc;
     c.moves_to_go = to_int(r.movestogo);
     c.overhead = settings.move_overhead;
+    c.move_cost = move_cost_ms;
+    c.threads = Session::engine->threads();
     c.forced = r.has_clock && b.count_legal_moves() == 1;
     c.infinite = r.infinite;
     return c;
@@ -127,6 +135,8 @@ std::string describe_budget(const Clock_Request& c, const Time_Budget& t) {
     return "time for this move: allotment " + ms(t.soft) + ", limit " + ms(t.hard) + " (clock " + ms(c.time_left) +
            ", increment " + ms(c.increment) + ", " +
            (c.moves_to_go > 0 ? std::to_string(c.moves_to_go) + " moves to go, " : "") + "overhead " + ms(c.overhead) +
+           (c.move_cost > 0 ? ", move cost " + ms(c.move_cost) : "") +
+           (c.threads > 1 ? ", " + std::to_string(c.threads) + " threads" : "") +
            (c.forced ? ", one legal move)" : ")");
 }
 
@@ -205,7 +215,10 @@ void wait_for_release() {
 
 Session_Link& uci_link() { return uci_side; }
 
-void reset_go() { go_state = Go_State(); }
+void reset_go() {
+    go_state = Go_State();
+    move_cost_ms = 0;
+}
 
 void ponder_hit() {
     if (!go_state.pondering) return;
@@ -218,6 +231,7 @@ void ponder_hit() {
 }
 
 void go(const Words& w, size_t at) {
+    const int64_t go_start = now_ms();
     const Go_Request r = read_go(w, at);
     Search_Engine& e = *Session::engine;
     const Board b = Session::board;
@@ -254,6 +268,9 @@ void go(const Words& w, size_t at) {
     } else {
         std::fputs(b.in_check(b.to_move) ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n", Session::out);
     }
+    // A game's move, timed on its clock from the go to the bestmove.
+    if (clock.has_clock && clock.move_time < 0 && !r.ponder && !r.infinite)
+        move_cost_ms = std::max(now_ms() - go_start - plan.hard, move_cost_ms * 7 / 8);
     wait_for_release();
     go_state = Go_State();
     // A move to ponder on, from the table when the variation (a book move's, say) has none.

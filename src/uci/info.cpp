@@ -1,5 +1,6 @@
 // The lines a UCI search writes: "info" from the search's reports, and "bestmove".
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -7,6 +8,30 @@
 #include "uci/internal.h"
 
 Uci_Output uci_output;
+
+namespace {
+
+// The chance of a win at score s is 1 / (1 + e^-((s - WDL_CENTRE) / WDL_SCALE)), that of a loss
+// the chance of a win at -s, and a draw the rest: the logistic curve that makes the results of
+// Garnock's own games likeliest (scripts/wdl_fit.py: 480 games against itself at 50,000 to
+// 400,000 nodes a move, 50,994 scored positions; it predicts 38.6% wins, 23.5% draws and 37.8%
+// losses where the games had 38.0%, 23.7% and 38.3%).
+constexpr double WDL_CENTRE = 113;
+constexpr double WDL_SCALE = 145;
+
+double win_chance(double s) { return 1 / (1 + std::exp(std::clamp(-(s - WDL_CENTRE) / WDL_SCALE, -700.0, 700.0))); }
+
+}  // namespace
+
+Wdl wdl_of(Score score) {
+    // A mate found is a result, not a chance.
+    if (score > MATE_THRESHOLD) return {1000, 0, 0};
+    if (score < -MATE_THRESHOLD) return {0, 0, 1000};
+    const int win = int(std::lround(1000 * win_chance(score)));
+    // the two chances never meet (WDL_CENTRE > 0), but their rounding might
+    const int loss = std::min(int(std::lround(1000 * win_chance(-score))), 1000 - win);
+    return {win, 1000 - win - loss, loss};
+}
 
 void write_uci_info(std::ostream& os, const Board& b, const Line_Report& r) {
     const Search_Progress& p = r.progress;
@@ -20,6 +45,10 @@ void write_uci_info(std::ostream& os, const Board& b, const Line_Report& r) {
     }
     if (r.bound == Bound::LOWER) os << " lowerbound";
     if (r.bound == Bound::UPPER) os << " upperbound";
+    if (settings.show_wdl) {
+        const Wdl w = wdl_of(r.score);
+        os << " wdl " << w.win << " " << w.draw << " " << w.loss;
+    }
     const int64_t elapsed_ms = std::max<int64_t>(p.elapsed_ms, 0);
     os << " nodes " << p.nodes;
     if (elapsed_ms > 0) os << " nps " << uint64_t(double(p.nodes) * 1000.0 / double(elapsed_ms));

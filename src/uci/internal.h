@@ -20,6 +20,7 @@ struct Uci_Settings {
     bool limit_strength = false;
     int elo = MAX_STRENGTH_ELO;
     int skill_level = MAX_SKILL_LEVEL;
+    bool show_wdl = false;
 
     Strength_Level level() const {
         return limit_strength ? Strength_Level::of_elo(elo) : Strength_Level::of_skill(skill_level);
@@ -78,6 +79,11 @@ extern Uci_Output uci_output;
 // coordinate form, cut at its first move that is not legal (a variation ends in moves from
 // the shared table, which another position may have written); no "pv" when no move is left.
 void write_uci_info(std::ostream& os, const Board& b, const Line_Report& r);
+// The chances of a score, in thousandths: a win, a draw, a loss for the side it is given for.
+struct Wdl {
+    int win, draw, loss;
+};
+Wdl wdl_of(Score score);
 // The root move a search has just begun, numbered from 1 among the root moves it has tried.
 void write_uci_currmove(std::ostream& os, const Board& b, int depth, const Move& m, int number);
 // The move played from pv, with the reply expected after it when the variation has one.

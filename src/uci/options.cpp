@@ -121,6 +121,12 @@ const Option options[] = {
          settings.skill_level = int(v.number);
          return std::string();
      }},
+    // The chances of win, draw and loss beside every score of the info lines.
+    {"UCI_ShowWDL", Type::CHECK, 0, 0, 0, "",
+     [](const Value& v) {
+         settings.show_wdl = v.check;
+         return std::string();
+     }},
 };
 
 // The rest of the option's "option" line, after its name.

@@ -305,8 +305,11 @@ TEST(TimeControl, FreshEngineCutsEachSearchAtTheFirstCheck) {
 
 // --- the budget of a UCI clock ---------------------------------------------------------------
 
-Clock_Request clock(int64_t time, int64_t increment, int moves_to_go, int64_t overhead, bool forced = false) {
+Clock_Request clock(int64_t time, int64_t increment, int moves_to_go, int64_t overhead, bool forced = false,
+                    int threads = 1, int64_t move_cost = 0) {
     Clock_Request c;
+    c.threads = threads;
+    c.move_cost = move_cost;
     c.time_left = time;
     c.increment = increment;
     c.moves_to_go = moves_to_go;
@@ -322,15 +325,18 @@ TEST(ClockBudget, SpendsAShareOfTheClockAndOfTheIncrements) {
         int64_t soft, hard;
     };
     const Row rows[] = {
-        {"10 s for the game: a 25th of what the overhead leaves", clock(10000, 0, 0, 30), 398, 1595},
-        {"40 moves in 10 s: a 41st", clock(10000, 0, 40, 30), 243, 972},
-        {"the last move before the control: half, and never more than 60%", clock(10000, 0, 1, 30), 4985, 5982},
-        {"1 s + 10 ms: the increments to come count", clock(1000, 10, 0, 30), 48, 193},
-        {"an increment far above the clock: half the clock at most", clock(200, 1000, 0, 30), 85, 102},
+        {"10 s for the game: a 25th of what three overheads leave", clock(10000, 0, 0, 30), 396, 1585},
+        {"40 moves in 10 s: a 41st", clock(10000, 0, 40, 30), 241, 966},
+        {"the last move before the control: half, and never more than 60%", clock(10000, 0, 1, 30), 4955, 5946},
+        {"1 s + 10 ms: the increments to come count", clock(1000, 10, 0, 30), 46, 184},
+        {"an increment far above the clock: half the clock at most", clock(200, 1000, 0, 30), 55, 66},
         {"15 ms, less than the overhead: a quarter of the clock is the engine's", clock(15, 0, 0, 30), 0, 0},
         {"the clock left out counts as empty, never unlimited", clock(-1, 100, 0, 30), 0, 0},
         {"a clock below zero is empty", clock(-500, 0, 5, 0), 0, 0},
-        {"a forced move: one iteration", clock(10000, 0, 0, 30, true), 0, 1595},
+        {"a forced move: one iteration", clock(10000, 0, 0, 30, true), 0, 1585},
+        {"four threads: 2 ms more for each helper", clock(10000, 0, 0, 30, false, 4), 396, 1584},
+        {"a move that cost 200 ms beyond its limit: the reserve takes it", clock(10000, 0, 0, 30, false, 1, 200), 390,
+         1563},
     };
     for (const Row& r : rows) {
         Time_Budget b = plan_time(r.clock);
@@ -355,6 +361,10 @@ TEST(ClockBudget, NeverPlansTheWholeClock) {
                     EXPECT_LE(double(b.hard), 0.6 * double(time));
                     if (overhead < time) {
                         EXPECT_LE(b.hard, time - overhead);
+                    }
+                    // three overheads are held back while the clock has room for them
+                    if (4 * overhead <= time) {
+                        EXPECT_LE(b.hard, time - 3 * overhead);
                     }
                     Time_Budget more = plan_time(clock(time * 2, increment, moves, overhead));
                     EXPECT_GE(more.soft, b.soft) << "more time, less spent";

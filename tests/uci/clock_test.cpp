@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <regex>
 #include "common/harness.h"
 #include "common/positions.h"
 #include "program.h"
+#include "search/search.h"
 
 namespace {
 
@@ -73,8 +75,49 @@ void ends_with_a_legal_bestmove(const Clock_Row& r) {
 [[maybe_unused]] const bool clock_rows_registered =
     register_row_tests("Uci", clock_rows, ends_with_a_legal_bestmove, __FILE__, __LINE__);
 
+// The plan of a clock as the debug line tells it: what it planned, from what it was given. A
+// line that is no such report reads as nothing planned.
+struct Told_Plan {
+    Time_Budget plan{-1, -1};
+    Clock_Request clock;
+};
+
+Told_Plan told_plan(const std::string& line) {
+    static const std::regex told(
+        "^info string time for this move: allotment ([0-9]+) ms, limit ([0-9]+) ms \\(clock ([0-9]+) ms, increment "
+        "([0-9]+) ms, (([0-9]+) moves to go, )?overhead ([0-9]+) ms(, move cost ([0-9]+) ms)?(, ([0-9]+) threads)?"
+        "(, one legal move)?\\)$");
+    std::smatch m;
+    Told_Plan t;
+    if (!std::regex_match(line, m, told)) return t;
+    t.plan = {std::stoll(m[1]), std::stoll(m[2])};
+    t.clock.time_left = std::stoll(m[3]);
+    t.clock.increment = std::stoll(m[4]);
+    t.clock.moves_to_go = m[6].matched ? std::stoi(m[6]) : 0;
+    t.clock.overhead = std::stoll(m[7]);
+    t.clock.move_cost = m[9].matched ? std::stoll(m[9]) : 0;
+    t.clock.threads = m[11].matched ? std::stoi(m[11]) : 1;
+    t.clock.forced = m[12].matched;
+    return t;
+}
+
+// The plans the debug lines of out tell, each checked against the plan of what it was given.
+std::vector<Told_Plan> told_plans(const std::string& out) {
+    std::vector<Told_Plan> plans;
+    for (const std::string& l : harness::lines_of(out)) {
+        if (l.rfind("info string time for this move:", 0) != 0) continue;
+        plans.push_back(told_plan(l));
+        EXPECT_GE(plans.back().plan.soft, 0) << "not a plan's report: " << l;
+        const Time_Budget expected = plan_time(plans.back().clock);
+        EXPECT_EQ(plans.back().plan.soft, expected.soft) << l;
+        EXPECT_EQ(plans.back().plan.hard, expected.hard) << l;
+    }
+    return plans;
+}
+
 // The clock's plan goes out as an info string with debug on, and nowhere else: standard error
-// once had three lines for every go with movestogo. Move Overhead is held back from the clock.
+// once had three lines for every go with movestogo. Move Overhead is held back from the clock,
+// three times over while the clock has room.
 TEST(Uci, TheClockIsReportedOnlyWhenDebugging) {
     harness::Live_Garnock g;
     g.send("uci\nposition startpos\ngo wtime 1000 btime 1000 winc 10 binc 10 movestogo 20\n");
@@ -88,16 +131,22 @@ TEST(Uci, TheClockIsReportedOnlyWhenDebugging) {
     ASSERT_TRUE(g.wait_for("bestmove", 30000, from)) << g.out;
     g.send("quit\n");
     harness::Result r = g.finish();
-    EXPECT_NE(r.out.find(std::string("info string position ") + START_FEN +
-                         "\n"
-                         "info string time for this move: allotment 55 ms, limit 222 ms (clock 1000 ms, "
-                         "increment 10 ms, 20 moves to go, overhead 30 ms)\n"),
+    EXPECT_NE(r.out.find(std::string("info string position ") + START_FEN + "\ninfo string time for this move: "),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("info string time for this move: allotment 76 ms, limit 304 ms (clock 2000 ms, "
-                         "increment 0 ms, overhead 100 ms)\n"),
-              std::string::npos)
-        << r.out;
+    const std::vector<Told_Plan> plans = told_plans(r.out);
+    ASSERT_EQ(plans.size(), 2u) << r.out;
+    EXPECT_EQ(plans[0].clock.time_left, 1000);
+    EXPECT_EQ(plans[0].clock.increment, 10);
+    EXPECT_EQ(plans[0].clock.moves_to_go, 20);
+    EXPECT_EQ(plans[0].clock.overhead, 30);
+    EXPECT_EQ(plans[1].clock.time_left, 2000);
+    EXPECT_EQ(plans[1].clock.overhead, 100);
+    // With no cost measured yet the reserve is three overheads.
+    Clock_Request first = plans[0].clock;
+    first.move_cost = 0;
+    EXPECT_EQ(plan_time(first).soft, 52);
+    EXPECT_EQ(plan_time(first).hard, 211);
     EXPECT_EQ(r.err, "");
 }
 
@@ -109,7 +158,7 @@ TEST(Uci, AForcedMoveIsPlayedAtOnce) {
         after_bestmove("uci\ndebug on\nposition fen " + fen + "\ngo wtime 600000 btime 600000\n", 30000);
     EXPECT_EQ(bestmove_of(r.out, fen), "h1g2");
     EXPECT_EQ(count_of(r.out, "info depth"), 1) << r.out;
-    EXPECT_NE(r.out.find("info string time for this move: allotment 0 ms, limit 95995 ms (clock 600000 ms, "
+    EXPECT_NE(r.out.find("info string time for this move: allotment 0 ms, limit 95985 ms (clock 600000 ms, "
                          "increment 0 ms, overhead 30 ms, one legal move)\n"),
               std::string::npos)
         << r.out;
@@ -122,6 +171,27 @@ TEST(Uci, NodesLimitHoldsTheWholeSearch) {
         harness::Result r = after_bestmove("uci\nposition startpos\ngo nodes " + std::to_string(budget) + "\n", 120000);
         bestmove_of(r.out, START_FEN);
         for (const Iteration& it : uci_iterations(r.out)) EXPECT_LE(it.nodes, uint64_t(budget)) << it;
+    }
+}
+
+// At one thread a node budget is spent to the node, in the middle of an iteration if need be,
+// and the last info line says so: match runners that give a budget read the count back.
+TEST(Uci, ANodeBudgetIsSpentToTheNodeAndReported) {
+    const char* positions[] = {START_FEN,
+                               KIWIPETE,
+                               ROOK_ENDGAME,
+                               TWO_KNIGHTS,
+                               CASTLED_MIDDLEGAME,
+                               PROMOTIONS_IN_CHECK,
+                               PROMOTION_BY_CAPTURE,
+                               AFTER_E4_E5.c_str()};
+    for (const char* fen : positions) {
+        SCOPED_TRACE(fen);
+        harness::Result r = after_bestmove("uci\nposition fen " + std::string(fen) + "\ngo nodes 20000\n", 120000);
+        bestmove_of(r.out, fen);
+        const std::vector<std::string> lines = harness::lines_of(r.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2].rfind("info nodes 20000 ", 0), 0u) << r.out;
     }
 }
 

@@ -124,6 +124,44 @@ TEST(UciInfoLine, VariationStopsAtItsFirstIllegalMove) {
     }
 }
 
+// With UCI_ShowWDL the score is followed by the chances of a win, a draw and a loss in
+// thousandths, for the side to move: a mate found is certain, and the chances of a score are
+// those of its opposite the other way round.
+TEST(UciInfoLine, WinDrawLossFollowTheScoreWhenAsked) {
+    Board b = board_from(START_FEN);
+    Move_Vector pv;
+    pv.push(find_move(b, "d2d4"));
+    settings.show_wdl = true;
+    const std::string shown = uci_info(b, info_of(4, 40, 10, 500), pv);
+    const std::string mate = uci_info(b, info_of(4, MATE - 3, 10, 500), pv);
+    const std::string mated = uci_info(b, info_of(4, 2 - MATE, 10, 500), pv);
+    settings = Uci_Settings();
+    const Wdl w = wdl_of(40);
+    EXPECT_EQ(shown, "info depth 4 seldepth 6 multipv 1 score cp 40 wdl " + std::to_string(w.win) + " " +
+                         std::to_string(w.draw) + " " + std::to_string(w.loss) +
+                         " nodes 500 nps 50000 hashfull 0 time 10 pv d2d4\n");
+    EXPECT_NE(mate.find(" score mate 2 wdl 1000 0 0 nodes "), std::string::npos) << mate;
+    EXPECT_NE(mated.find(" score mate -1 wdl 0 0 1000 nodes "), std::string::npos) << mated;
+    EXPECT_EQ(uci_info(b, info_of(4, 40, 10, 500), pv).find(" wdl "), std::string::npos) << "off by default";
+}
+
+TEST(UciInfoLine, TheChancesOfAScoreAddUpAndGrowWithIt) {
+    Wdl before = wdl_of(-MATE_THRESHOLD);
+    for (Score s = -MATE_THRESHOLD; s <= MATE_THRESHOLD; s += 7) {
+        const Wdl w = wdl_of(s), mirror = wdl_of(Score(-s));
+        EXPECT_EQ(w.win + w.draw + w.loss, 1000) << s;
+        EXPECT_GE(w.draw, 0) << s;
+        EXPECT_EQ(w.win, mirror.loss) << s;
+        EXPECT_EQ(w.loss, mirror.win) << s;
+        EXPECT_GE(w.win, before.win) << s;
+        EXPECT_LE(w.loss, before.loss) << s;
+        before = w;
+    }
+    // An even position is most likely drawn; a queen up is won.
+    EXPECT_GT(wdl_of(0).draw, wdl_of(0).win);
+    EXPECT_GT(wdl_of(900).win, 950);
+}
+
 TEST(UciInfoLine, CurrentMoveAndItsNumber) {
     Board b = board_from("8/P6k/8/8/8/8/8/K7 w - - 0 1");
     std::ostringstream os;

@@ -33,6 +33,7 @@ const std::string HANDSHAKE =
     "option name UCI_LimitStrength type check default false\n"
     "option name UCI_Elo type spin default 1950 min 1000 max 1950\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
+    "option name UCI_ShowWDL type check default false\n"
     "uciok\n";
 
 struct Script {
