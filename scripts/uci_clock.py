@@ -5,13 +5,17 @@ is added after the move, and a side whose clock goes below zero has lost on time
 ends (no legal move, a threefold repetition, fifty moves) is followed by the next from another
 opening, with the clocks running on, until each side has made its number of moves.
 
-  scripts/uci_clock.py [--bin build/release/garnock] [--moves 150] [--tc TC ...]
+  scripts/uci_clock.py [--bin build/release/garnock] [--moves 150] [--tc TC ...] [--threads N]
+  scripts/uci_clock.py --games 40 --tc 5 --tc 1+0.01 --threads 4   # 40 games a control, fresh clocks
   scripts/uci_clock.py --short 15 --repeat 100      # go wtime 15 btime 15, 100 times
 
 TC is seconds for the game (10), seconds plus an increment in seconds (1+0.01), or a number
 of moves in seconds, repeating (40/10). Without --tc: 10, 1, 1+0.01, 0.1+0.01 and 40/10.
 --short N times go wtime N btime N on varied positions and counts the bestmoves that come
-later than N ms after the go. The exit status is 1 when a side flags or a reply is late.
+later than N ms after the go. --games N plays N whole games a control instead, each from the
+next opening on fresh clocks (a game still going after --moves moves a side ends there), and
+reports the least time any side had left. --threads sets the Threads option of both sides. The
+exit status is 1 when a side flags or a reply is late.
 """
 import argparse
 import os
@@ -119,18 +123,26 @@ def position_key(fen):
     return " ".join(fen.split()[:4])
 
 
-def play(binary, tc, moves):
-    clock = Clock(tc)
+def start_engines(binary, threads):
     engines = [Engine(binary), Engine(binary)]
     for e in engines:
         e.send("uci\ndebug on\n")
         e.read_until("uciok")
+        if threads > 1:
+            e.send(f"setoption name Threads value {threads}\n")
         e.ready()
+    return engines
+
+
+def play(binary, tc, moves, threads=1, engines=None, opening_index=0, whole_game=False):
+    clock = Clock(tc)
+    own = engines is None
+    if own:
+        engines = start_engines(binary, threads)
     games = 0
-    opening_index = 0
     flagged = None
     name = ["white", "black"]
-    while flagged is None and min(clock.made) < moves:
+    while flagged is None and min(clock.made) < moves and not (whole_game and games == 1):
         games += 1
         opening = OPENINGS[opening_index % len(OPENINGS)].split()
         opening_index += 1
@@ -168,14 +180,35 @@ def play(binary, tc, moves):
             if seen[key] >= 3 or int(fen.split()[4]) >= 100:
                 break
             played.append(best)
-    errors = [e.close() for e in engines]
+    errors = [e.close() for e in engines] if own else []
     return clock, games, flagged, errors
+
+
+def run_whole_games(args):
+    failed = False
+    for tc in args.tc:
+        engines = start_engines(args.bin, args.threads)
+        least, flags, longest = float("inf"), 0, 0.0
+        for g in range(args.games):
+            clock, _, flagged, _ = play(args.bin, tc, args.moves, engines=engines, opening_index=g, whole_game=True)
+            least = min(least, min(clock.lowest))
+            longest = max(longest, max(clock.longest))
+            if flagged:
+                side, move, spent, left = flagged
+                print(f"{tc:>9}: game {g + 1}: {side} FLAGGED at its move {move}: it took {spent:.1f} ms, "
+                      f"its clock stood at {left:.1f} ms after it")
+                flags += 1
+        errors = [e.close() for e in engines]
+        print(f"{tc:>9}: {args.games} games at {args.threads} thread(s), {flags} flag(s); least time left "
+              f"{least:.0f} ms; longest move {longest:.0f} ms")
+        failed = failed or flags > 0 or any(errors)
+    return failed
 
 
 def run_games(args):
     failed = False
     for tc in args.tc:
-        clock, games, flagged, errors = play(args.bin, tc, args.moves)
+        clock, games, flagged, errors = play(args.bin, tc, args.moves, args.threads)
         made = min(clock.made)
         if flagged:
             side, move, spent, left = flagged
@@ -199,6 +232,8 @@ def run_short(args):
     e = Engine(args.bin)
     e.send("uci\n")
     e.read_until("uciok")
+    if args.threads > 1:
+        e.send(f"setoption name Threads value {args.threads}\n")
     e.ready()
     delays = []
     for i in range(args.repeat):
@@ -212,7 +247,7 @@ def run_short(args):
     err = e.close()
     late = [d for d in delays if d > args.short]
     delays.sort()
-    print(f"go wtime {args.short} btime {args.short}, {len(delays)} times: median "
+    print(f"go wtime {args.short} btime {args.short} at {args.threads} thread(s), {len(delays)} times: median "
           f"{statistics.median(delays):.2f} ms, max {delays[-1]:.2f} ms, {len(late)} later than "
           f"{args.short} ms")
     if err:
@@ -227,11 +262,15 @@ def main():
     ap.add_argument("--moves", type=int, default=150, help="moves each side makes on the clock")
     ap.add_argument("--short", type=int, help="milliseconds on both clocks for the short-clock replies")
     ap.add_argument("--repeat", type=int, default=100)
+    ap.add_argument("--threads", type=int, default=1, help="the Threads option of both sides")
+    ap.add_argument("--games", type=int, help="whole games a control, each on fresh clocks")
     args = ap.parse_args()
     args.bin = os.path.abspath(args.bin)
     if args.short is not None:
         sys.exit(1 if run_short(args) else 0)
     args.tc = args.tc or DEFAULT_TCS
+    if args.games:
+        sys.exit(1 if run_whole_games(args) else 0)
     sys.exit(1 if run_games(args) else 0)
 
 
