@@ -14,34 +14,11 @@ variation holds an illegal move or the median falls below --min-median (10).
 import argparse
 import os
 import statistics
-import subprocess
 import sys
 
+from engine_process import Engine_Process, uci_engine
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-class Process:
-    def __init__(self, binary):
-        self.p = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-
-    def send(self, text):
-        self.p.stdin.write(text + "\n")
-        self.p.stdin.flush()
-
-    def until(self, test):
-        lines = []
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                sys.exit("uci_lines: the engine ended")
-            line = line.rstrip("\n")
-            lines.append(line)
-            if test(line):
-                return lines
-
-    def close(self):
-        self.send("quit")
-        self.p.wait()
 
 
 def variation(line):
@@ -60,10 +37,7 @@ def main():
     with open(os.path.join(ROOT, "tests", "data", "match_openings.fen")) as f:
         openings = [l.strip() for l in f if l.strip()][: args.positions]
 
-    engine = Process(args.bin)
-    engine.send("uci")
-    engine.until(lambda l: l == "uciok")
-    engine.send(f"setoption name MultiPV value {args.multipv}")
+    engine = uci_engine(args.bin, f"setoption name MultiPV value {args.multipv}")
     searched = []  # (fen, moves to the position, info lines)
     for fen in openings:
         # a few moves of a short search, out of the book's opening into the middlegame
@@ -71,11 +45,11 @@ def main():
         for _ in range(6):
             engine.send(f"position fen {fen}" + (" moves " + " ".join(moves) if moves else ""))
             engine.send("go depth 6")
-            moves.append(engine.until(lambda l: l.startswith("bestmove"))[-1].split()[1])
+            moves.append(engine.until("bestmove")[-1].split()[1])
         engine.send("ucinewgame")
         engine.send(f"position fen {fen} moves " + " ".join(moves))
         engine.send(f"go depth {args.depth}")
-        lines = engine.until(lambda l: l.startswith("bestmove"))
+        lines = engine.until("bestmove")
         searched.append((fen, moves, [l for l in lines if l.startswith("info depth") and " pv " in l]))
     engine.close()
 
@@ -85,7 +59,7 @@ def main():
     print(f"{len(searched)} positions at depth {args.depth}: median variation {statistics.median(lengths)} plies "
           f"(shortest {min(lengths)}, longest {max(lengths)})")
 
-    referee = Process(args.bin)
+    referee = Engine_Process(args.bin)
     pings = 0
     replayed = illegal = 0
     for fen, moves, infos in searched:

@@ -13,41 +13,16 @@ start of pondering, or a few milliseconds after a hit that comes past the allotm
 """
 import argparse
 import os
-import subprocess
 import sys
 import time
+
+from engine_process import uci_engine
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 POSITION = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6"
 FORCED = "position fen 7k/8/8/8/8/8/6q1/7K w - - 0 1"
 # What a hit past the allotment may take: the next look at the clock comes within 1,024 nodes.
 AT_ONCE_MS = 10
-
-
-class Engine:
-    def __init__(self, binary):
-        self.p = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-        self.send("uci\ndebug on")
-        self.until("uciok")
-
-    def send(self, text):
-        self.p.stdin.write(text + "\n")
-        self.p.stdin.flush()
-
-    def until(self, head):
-        lines = []
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                sys.exit("uci_ponder: the engine ended")
-            line = line.rstrip("\n")
-            lines.append(line)
-            if line.startswith(head):
-                return lines
-
-    def close(self):
-        self.send("quit")
-        self.p.wait()
 
 
 def plan_of(lines, head):
@@ -60,7 +35,7 @@ def plan_of(lines, head):
 
 
 def one(binary, position, clock_ms, ponder_s):
-    e = Engine(binary)
+    e = uci_engine(binary, "debug on")
     e.send(position)
     e.send(f"go ponder wtime {clock_ms} btime {clock_ms}")
     started = time.monotonic()

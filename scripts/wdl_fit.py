@@ -22,61 +22,27 @@ import argparse
 import math
 import os
 import random
-import subprocess
 import sys
 from multiprocessing import Pool
+
+from engine_process import Engine_Process, uci_engine
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAX_PLIES = 300
 
 
-class Uci:
-    def __init__(self, binary):
-        self.p = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-        self.send("uci")
-        self.until("uciok")
-
-    def send(self, line):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-
-    def until(self, head):
-        lines = []
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                sys.exit("wdl_fit: the engine ended")
-            line = line.rstrip("\n")
-            lines.append(line)
-            if line.startswith(head):
-                return lines
-
-    def close(self):
-        self.send("quit")
-        self.p.wait()
-
-
-class Referee:
+class Referee(Engine_Process):
     """A console Garnock in force mode: each move is played and the game's end announced."""
 
     def __init__(self, binary, fen):
-        self.p = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+        super().__init__(binary)
         self.pings = 0
         self.ask(f"new\nforce\nsetboard {fen}")
 
     def ask(self, lines):
         self.pings += 1
-        self.p.stdin.write(f"{lines}\nping {self.pings}\n")
-        self.p.stdin.flush()
-        out = []
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                sys.exit("wdl_fit: the referee ended")
-            line = line.rstrip("\n")
-            if line == f"pong {self.pings}":
-                return out
-            out.append(line)
+        self.send(f"{lines}\nping {self.pings}")
+        return self.until(lambda line, n=self.pings: line == f"pong {n}")[:-1]
 
     def play(self, move):
         """The result for White (1, 0.5, 0) when the move ends the game, else None."""
@@ -87,11 +53,6 @@ class Referee:
                 if line.startswith(text):
                     return result
         return None
-
-    def close(self):
-        self.p.stdin.write("quit\n")
-        self.p.stdin.flush()
-        self.p.wait()
 
 
 def last_score(lines):
@@ -108,7 +69,7 @@ def last_score(lines):
 
 def play_game(job):
     binary, fen, nodes, white_first = job
-    engines = [Uci(binary), Uci(binary)]
+    engines = [uci_engine(binary), uci_engine(binary)]
     referee = Referee(binary, fen)
     moves, samples = [], []  # samples: (score for the side to move, side to move is white)
     white_to_move = fen.split()[1] == "w"

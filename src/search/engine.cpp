@@ -17,18 +17,19 @@ Thinking_Output console_output;
 
 }  // namespace
 
-// Cuts pv at its first move that is not legal where it is played: a move read from the
-// shared table may be another thread's, written for another position.
-void keep_legal(const Board& b, Move_Vector& pv) {
+Board keep_legal(const Board& b, Move_Vector& pv, hash_t* along) {
     Board work = b;
+    if (along) along[0] = work.hash;
     for (int i = 0; i < pv.count; i++) {
         const Move m = find_legal_move(work, pv[i]);
         if (m == NULL_MOVE) {
             pv.count = uint8(i);
-            return;
+            break;
         }
         work.apply(m);
+        if (along) along[i + 1] = work.hash;
     }
+    return work;
 }
 
 // The table exists before the main worker takes its view of it.
@@ -472,19 +473,9 @@ void Search_Engine::report_line(int depth, int line, Score score, Bound bound, c
 }
 
 void Search_Engine::whole_line(const Board& b, Move_Vector& pv, int length) const {
-    Board work = b;
     hash_t seen[257];
-    int n = 0;
-    seen[n++] = work.hash;
-    for (int i = 0; i < pv.count; i++) {
-        const Move m = find_legal_move(work, pv[i]);
-        if (m == NULL_MOVE) {
-            pv.count = uint8(i);
-            return;
-        }
-        work.apply(m);
-        seen[n++] = work.hash;
-    }
+    Board work = keep_legal(b, pv, seen);
+    int n = pv.count + 1;
     while (pv.count < length && !pv.full()) {
         // The table is read as it stands, whoever wrote it: no counter of the search moves.
         const TT_Entry e = table.entry(work);

@@ -39,9 +39,10 @@ inline int extension_of(const Move& m, bool in_check, const Move& previous, bool
     return e;
 }
 
-// Cuts pv at its first move that is not legal where it is played: a move read from the
-// shared table may be another thread's, written for another position.
-void keep_legal(const Board& b, Move_Vector& pv);
+// Cuts pv at its first move that is not legal where it is played (a move read from the shared
+// table may be another thread's, written for another position) and answers the position at
+// its end; with `along`, the keys of the positions on the way, b's first, go there too.
+Board keep_legal(const Board& b, Move_Vector& pv, hash_t* along = nullptr);
 
 // Who owns what in a search. The transposition table is the engine's: it alone allocates,
 // resizes and clears it, and every worker reads and writes its slots. Everything else a
