@@ -28,6 +28,8 @@ struct Search_Progress {
     uint64_t nodes = 0;      // of the whole search so far, every thread's
     int64_t elapsed_ms = 0;  // since the search started
     int hashfull = 0;        // permill of the table in use
+    bool tables = false;     // whether endgame tables are loaded
+    uint64_t tbhits = 0;     // positions found in them, every thread's
 };
 
 // One root line within an iteration: a failed aspiration search (a bound) or a new best move.

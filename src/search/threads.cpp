@@ -57,6 +57,12 @@ uint64_t Thread_Pool::qnodes() const {
     return n;
 }
 
+uint64_t Thread_Pool::tbhits() const {
+    uint64_t n = 0;
+    for (const auto& h : helpers) n += h->worker.published_tbhits.load(std::memory_order_relaxed);
+    return n;
+}
+
 void Thread_Pool::start(const Board& b, int depth, bool clear_tables) {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -69,6 +75,7 @@ void Thread_Pool::start(const Board& b, int depth, bool clear_tables) {
         for (auto& h : helpers) {
             h->worker.published_nodes.store(0, std::memory_order_relaxed);
             h->worker.published_qnodes.store(0, std::memory_order_relaxed);
+            h->worker.published_tbhits.store(0, std::memory_order_relaxed);
         }
         busy = int(helpers.size());
         generation++;
@@ -115,6 +122,7 @@ void Thread_Pool::loop(Search_Helper& h) {
 void Search_Worker::helper_search(const Board& b, int max_depth, int index, bool clear_tables) {
     age_ordering_tables(clear_tables);
     clear_statistics();
+    start_search(engine.search_root_moves, engine.probe_men);
     completed_depth = 0;
     completed_score = 0;
     completed_pv.clear();

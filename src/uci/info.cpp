@@ -23,7 +23,10 @@ void write_uci_info(std::ostream& os, const Board& b, const Line_Report& r) {
     const int64_t elapsed_ms = std::max<int64_t>(p.elapsed_ms, 0);
     os << " nodes " << p.nodes;
     if (elapsed_ms > 0) os << " nps " << uint64_t(double(p.nodes) * 1000.0 / double(elapsed_ms));
-    os << " hashfull " << p.hashfull << " time " << elapsed_ms;
+    os << " hashfull " << p.hashfull;
+    // Without tables the line is as it always was.
+    if (p.tables) os << " tbhits " << p.tbhits;
+    os << " time " << elapsed_ms;
     // A root that failed low before any iteration completed has no variation to show yet.
     Board work = b;
     for (int i = 0; i < r.pv.count; i++) {

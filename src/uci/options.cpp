@@ -6,6 +6,7 @@
 #include <string>
 
 #include "session/session.h"
+#include "tb/tb.h"
 #include "uci/internal.h"
 
 Uci_Settings settings;
@@ -29,6 +30,10 @@ struct Option {
     const char* unit;   // what a spin counts, for its refusal; or ""
     // Carries the change out: an empty answer when it was taken, else why not.
     std::string (*change)(const Value& v);
+    // A string option's value as the handshake declares it.
+    std::string (*current)() = nullptr;
+    // Only a build that reads endgame tables has the option.
+    bool needs_tables = false;
 };
 
 std::string set_hash(const Value& v) {
@@ -64,6 +69,27 @@ std::string set_threads(const Value& v) {
     return "";
 }
 
+// The path's answer says what was found, tables or not; the engine plays on either way.
+std::string set_syzygy_path(const Value& v) {
+    info_string(load_tablebases(v.text).message);
+    return "";
+}
+
+// The search's use of the tables, changed one setting at a time.
+template <class F>
+std::string change_tables(F f) {
+    Tablebase_Settings t = Session::engine->tablebase_settings();
+    f(t);
+    Session::engine->set_tablebase_settings(t);
+    return "";
+}
+
+std::string book_path() { return Session::book.loaded() ? Session::book.path() : "<empty>"; }
+std::string syzygy_path() { return tablebase_path().empty() ? "<empty>" : tablebase_path(); }
+
+constexpr int MAX_PROBE_DEPTH = 100;
+constexpr int MAX_PROBE_PIECES = 7;
+
 // More lines than a position has legal moves are simply not there.
 constexpr int MAX_MULTIPV = 256;
 constexpr int MAX_MOVE_OVERHEAD = 5000;
@@ -85,7 +111,7 @@ const Option options[] = {
          return std::string();
      }},
     // The default is the book named on the command line.
-    {"BookFile", Type::STRING, 0, 0, 0, "", set_book_file},
+    {"BookFile", Type::STRING, 0, 0, 0, "", set_book_file, book_path},
     // Milliseconds of each move that the GUI and the pipes take, held back from the clock.
     {"Move Overhead", Type::SPIN, Uci_Settings().move_overhead, 0, MAX_MOVE_OVERHEAD, "milliseconds",
      [](const Value& v) {
@@ -121,7 +147,23 @@ const Option options[] = {
          settings.skill_level = int(v.number);
          return std::string();
      }},
+    // The endgame tables, named as Stockfish names them. The default path is the one on the
+    // command line.
+    {"SyzygyPath", Type::STRING, 0, 0, 0, "", set_syzygy_path, syzygy_path, true},
+    // The least remaining depth at which the search looks a position up.
+    {"SyzygyProbeDepth", Type::SPIN, Tablebase_Settings().probe_depth, 1, MAX_PROBE_DEPTH, "",
+     [](const Value& v) { return change_tables([&](Tablebase_Settings& t) { t.probe_depth = int(v.number); }); },
+     nullptr, true},
+    // Whether a win that the fifty-move rule turns into a draw counts as a draw.
+    {"Syzygy50MoveRule", Type::CHECK, Tablebase_Settings().rule50, 0, 0, "",
+     [](const Value& v) { return change_tables([&](Tablebase_Settings& t) { t.rule50 = v.check; }); }, nullptr, true},
+    // The most pieces of a position looked up, kings included.
+    {"SyzygyProbeLimit", Type::SPIN, Tablebase_Settings().probe_limit, 0, MAX_PROBE_PIECES, "pieces",
+     [](const Value& v) { return change_tables([&](Tablebase_Settings& t) { t.probe_limit = int(v.number); }); },
+     nullptr, true},
 };
+
+bool present(const Option& o) { return !o.needs_tables || tablebases_supported(); }
 
 // The rest of the option's "option" line, after its name.
 std::string declaration(const Option& o) {
@@ -131,7 +173,7 @@ std::string declaration(const Option& o) {
         return "type spin default " + std::to_string(o.default_value) + " min " + std::to_string(o.min) + " max " +
                std::to_string(o.max);
     case Type::BUTTON: return "type button";
-    case Type::STRING: return "type string default " + (Session::book.loaded() ? Session::book.path() : "<empty>");
+    case Type::STRING: return "type string default " + o.current();
     }
     return "";
 }
@@ -153,7 +195,8 @@ std::string read_value(const Option& o, const std::string& text, bool& check, lo
 }  // namespace
 
 void declare_options() {
-    for (const Option& o : options) std::fprintf(Session::out, "option name %s %s\n", o.name, declaration(o).c_str());
+    for (const Option& o : options)
+        if (present(o)) std::fprintf(Session::out, "option name %s %s\n", o.name, declaration(o).c_str());
 }
 
 // setoption name <id> [value <x>]: names match without regard to case and may hold blanks.
@@ -174,7 +217,7 @@ void set_option(const Words& w, size_t at) {
         part += (part.empty() ? "" : " ") + w[i];
     }
     for (const Option& o : options) {
-        if (lower(name) != lower(o.name)) continue;
+        if (lower(name) != lower(o.name) || !present(o)) continue;
         bool check = false;
         long long number = 0;
         std::string why = read_value(o, value, check, number);
