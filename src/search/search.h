@@ -28,8 +28,8 @@ inline constexpr Score INFINITE_SCORE = 30000;
 // The scores of the endgame tables' verdicts: a win below every mate and above every
 // evaluation, less the further it lies from the root; a win that the fifty-move rule turns
 // into a draw is nearly a draw.
-inline constexpr Score TB_WIN = MATE_THRESHOLD - 256;
-inline constexpr Score TB_WIN_THRESHOLD = TB_WIN - 256;  // every tablebase win lies above
+inline constexpr Score TB_WIN = MATE_THRESHOLD - 1;
+inline constexpr Score TB_WIN_THRESHOLD = TB_WIN - 129;  // every tablebase win lies above, at any ply
 inline constexpr Score TB_CURSED_WIN = 2;
 
 // How the search consults the endgame tables (tb/tb.h), as the front end's options set it.
