@@ -496,8 +496,13 @@ void Search_Engine::consult_tables_at_root(const Board& b) {
     for (int i = 0; i < ranked.count; i++)
         if (limits.allows(ranked.moves[i].move)) tb_root.moves[tb_root.count++] = ranked.moves[i];
     if (tb_root.count == 0) return;
-    std::stable_sort(tb_root.moves, tb_root.moves + tb_root.count,
-                     [](const Ranked_Move& x, const Ranked_Move& y) { return x.rank > y.rank; });
+    // best rank first, the generator's order among equals; in place, as nothing in a search allocates
+    for (int i = 1; i < tb_root.count; i++) {
+        const Ranked_Move moving = tb_root.moves[i];
+        int j = i;
+        for (; j > 0 && tb_root.moves[j - 1].rank < moving.rank; j--) tb_root.moves[j] = tb_root.moves[j - 1];
+        tb_root.moves[j] = moving;
+    }
     root_in_tables = true;
     search_root_moves.clear();
     for (int i = 0; i < tb_root.count && tb_root.moves[i].rank == tb_root.moves[0].rank; i++)
