@@ -47,18 +47,19 @@ WON = [
     ("KNPvK", "8/6p1/8/8/7K/2k5/4n3/8 b - - 0 1"),
     ("KPvKP", "8/3K4/3P4/8/4p3/8/3k4/8 w - - 0 1"),
 ]
-# Drawn starts, Garnock mostly on the side that loses if it errs.
+# Drawn starts with Garnock on the side that loses if it errs: few of its moves hold the draw
+# (fathom lists them), and none of them is a capture.
 DRAWN = [
-    ("KRvKR", "1R1K4/8/8/8/k7/7r/8/8 b - - 0 1"),
-    ("KQvKQ", "1q6/2k5/8/8/8/4K3/8/1Q6 w - - 0 1"),
-    ("KPvKP", "8/8/k7/P7/5p2/8/2K5/8 b - - 0 1"),
-    ("KRvKB", "8/3B4/8/8/8/8/r4K2/3k4 w - - 0 1"),
-    ("KRvKN", "8/1R6/8/5K2/8/8/k7/2n5 b - - 0 1"),
-    ("KPvK", "8/8/8/8/2Kp4/8/8/k7 w - - 0 1"),
-    ("KBPvK", "4b3/p1K5/8/8/8/8/8/6k1 w - - 0 1"),
-    ("KQvKR", "8/1r3k2/8/8/K7/Q7/8/8 b - - 0 1"),
-    ("KQvKP", "8/8/8/8/4Q3/8/p7/1k4K1 b - - 0 1"),
-    ("KQvKP", "8/6K1/8/8/8/4Q3/2p5/1k6 b - - 0 1"),
+    ("KRvKR", "8/1K6/4r3/8/4k3/8/8/4R3 b - - 0 1"),  # only Kd5 and Kf5 hold
+    ("KQvKQ", "6k1/8/1Q4K1/8/5q2/8/8/8 b - - 0 1"),
+    ("KPvKP", "8/1K6/p7/8/3P4/5k2/8/8 b - - 0 1"),
+    ("KRvKB", "8/8/4B3/1K4r1/8/2k5/8/8 w - - 0 1"),
+    ("KRvKN", "8/6K1/6Rn/8/8/8/8/k7 b - - 0 1"),  # only Nf5
+    ("KPvK", "8/8/6k1/8/8/P7/8/1K6 b - - 0 1"),
+    ("KBPvK", "3K4/8/8/4k3/6B1/7P/8/8 b - - 0 1"),  # only Kf6
+    ("KQvKR", "3k4/1q6/8/7R/8/8/5K2/8 w - - 0 1"),  # only Rh8
+    ("KQvKP", "8/5P2/1q6/8/4K3/8/k7/8 w - - 0 1"),  # only f8=Q
+    ("KRvKP", "8/6r1/1K6/8/8/2P5/5k2/8 w - - 0 1"),  # only c4
 ]
 SHORT = [WON[7], WON[6], DRAWN[0]]
 
