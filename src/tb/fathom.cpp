@@ -11,20 +11,18 @@
 // The library's own release (tb_free) leaves it unable to load again, and so does a load of an
 // empty path: a new load goes straight over the old one, and "no tables" is this module's word
 // alone, the library keeping what it had but never asked again.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <tbprobe.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tb/tb.h"
 
 namespace {
@@ -96,18 +94,17 @@ const unsigned char DTZ_MAGIC[4] = {0xd7, 0x66, 0x0c, 0xa5};
 // Why a table file cannot be read whole, or "" when it can: its magic number, and a size that
 // a complete file has (its data in blocks of 64 bytes and a 16-byte tail, or the standard
 // file's size where the name is a standard one).
-std::string file_fault(const std::string& file, const std::string& name, bool wdl) {
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    if (fd < 0) return "cannot be opened";
-    struct stat st;
+std::string file_fault(const std::filesystem::path& file, const std::string& name, bool wdl) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "cannot be opened";
     unsigned char magic[4] = {};
-    const bool read_whole = ::fstat(fd, &st) == 0 && ::read(fd, magic, 4) == 4;
-    ::close(fd);
-    if (!read_whole) return "cannot be read";
+    in.read(reinterpret_cast<char*>(magic), 4);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (!in || error) return "cannot be read";
     if (std::memcmp(magic, wdl ? WDL_MAGIC : DTZ_MAGIC, 4) != 0) return "is not a Syzygy table";
     const auto standard = standard_sizes.find(name);
-    if (standard != standard_sizes.end() ? st.st_size != standard->second : st.st_size % 64 != 16)
-        return "is cut short";
+    if (standard != standard_sizes.end() ? size != uintmax_t(standard->second) : size % 64 != 16) return "is cut short";
     return "";
 }
 
@@ -120,28 +117,6 @@ bool blocked_by(const Board& b, const std::vector<Material>& damaged) {
     for (const Material& t : damaged)
         if (reaches(b, t)) return true;
     return false;
-}
-
-// The library writes its own complaints about files to both standard streams, where a front
-// end would read them as the engine's words; the checks above have said what matters.
-template <class F>
-void quietly(F f) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int saved_out = ::dup(1), saved_err = ::dup(2), null = ::open("/dev/null", O_WRONLY);
-    if (saved_out < 0 || saved_err < 0 || null < 0) {
-        f();
-    } else {
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        f();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        ::dup2(saved_out, 1);
-        ::dup2(saved_err, 2);
-    }
-    for (int fd : {saved_out, saved_err, null})
-        if (fd >= 0) ::close(fd);
 }
 
 std::vector<std::string> directories_of(const std::string& path) {
@@ -180,14 +155,16 @@ Tablebase_Load load_tablebases(const std::string& path) {
     int good_men = 0;                  // of the largest sound win-draw-loss file
     std::map<std::string, bool> seen;  // the first directory that holds a name is the one probed
     for (const std::string& dir : directories_of(path)) {
-        DIR* d = ::opendir(dir.c_str());
-        if (!d) {
+        std::error_code error;
+        std::filesystem::directory_iterator entry(dir, error);
+        if (error) {
             missing.push_back(dir);
             continue;
         }
         int files = 0;
-        while (const dirent* entry = ::readdir(d)) {
-            const std::string name = entry->d_name;
+        // Stepped with an error code: a directory that fails half-way is read as far as it goes.
+        for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
             if (name.size() < 6) continue;
             const std::string ext = name.substr(name.size() - 5);
             if (ext != ".rtbw" && ext != ".rtbz") continue;
@@ -197,7 +174,7 @@ Tablebase_Load load_tablebases(const std::string& path) {
             seen[name] = true;
             files++;
             const bool wdl = ext == ".rtbw";
-            const std::string why = file_fault(dir + "/" + name, name, wdl);
+            const std::string why = file_fault(entry->path(), name, wdl);
             if (!why.empty()) {
                 (wdl ? damaged_wdl : damaged_dtz).push_back(m);
                 problems.push_back(name + " " + why);
@@ -207,13 +184,14 @@ Tablebase_Load load_tablebases(const std::string& path) {
                 if (wdl) good_men = std::max(good_men, int(stem.size()) - 1);
             }
         }
-        ::closedir(d);
         if (files == 0) empty.push_back(dir);
     }
 
     if (load.wdl_files > 0) {
         bool ok = false;
-        quietly([&] { ok = tb_init(path.c_str()); });
+        // The library writes its own complaints about files (and about its own release of the
+        // tables before) to both standard streams; the checks above have said what matters.
+        with_streams_silenced([&] { ok = tb_init(path.c_str()); });
         // A damaged file the library would take still counts in its largest table.
         if (ok) loaded_men = std::min(int(TB_LARGEST), good_men);
     }
