@@ -68,6 +68,24 @@ TEST(TablebaseSearch, TheRootPlaysTheOnlyWinningMove) {
     }
 }
 
+// With win-draw-loss files alone the root is ranked by them, and the search below probes on
+// its way to the win.
+TEST(TablebaseSearch, WinDrawLossFilesAloneStillRankTheRoot) {
+    const std::string dir = syzygy_dir();
+    REQUIRE_SYZYGY(dir);
+    Table_Dir wdl;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".rtbw") wdl.copy(dir, entry.path().filename().string());
+    Loaded_Tables tables(wdl.path);
+    auto e = make_engine();
+    const Board b = board_from("8/8/8/4k3/8/8/3PK3/8 w - - 0 1");
+    const Searched r = search_to(*e, b, 6);
+    ASSERT_GT(r.pv.count, 0);
+    EXPECT_EQ(coord_text(r.pv[0]), "e2e3");
+    EXPECT_TRUE(is_tablebase_win(r.score)) << r.score;
+    EXPECT_GT(r.tbhits, 9u) << "probes below the root too";
+}
+
 // A root move the front end left out is not ranked: the best of the rest is a draw.
 TEST(TablebaseSearch, TheRankingKeepsToTheSearchMoves) {
     const std::string dir = syzygy_dir();

@@ -156,4 +156,25 @@ TEST(Tablebases, TheRootRankingKeepsTheOnlyWinningMove) {
     }
 }
 
+// Where only win-draw-loss files are there, the ranking takes those: the winning move still
+// ranks above the draws.
+TEST(Tablebases, WithoutDistanceFilesTheWinDrawLossFilesRank) {
+    const std::string tables = syzygy_dir();
+    REQUIRE_SYZYGY(tables);
+    Table_Dir dir;
+    for (const auto& entry : std::filesystem::directory_iterator(tables))
+        if (entry.path().extension() == ".rtbw") dir.copy(tables, entry.path().filename().string());
+    Loaded_Tables loaded(dir.path);
+    EXPECT_EQ(loaded.load.dtz_files, 0);
+    EXPECT_EQ(loaded.load.men, 4);
+    const Board b = board_from("8/8/8/4k3/8/8/3PK3/8 w - - 0 1");
+    Tablebase_Root root;
+    ASSERT_TRUE(rank_root_moves(b, false, true, root));
+    EXPECT_FALSE(root.by_dtz);
+    for (int i = 0; i < root.count; i++) {
+        const bool winning = coord_text(root.moves[i].move) == "e2e3";
+        EXPECT_EQ(root.moves[i].verdict, winning ? WDL_WIN : WDL_DRAW) << coord_text(root.moves[i].move);
+    }
+}
+
 }  // namespace
