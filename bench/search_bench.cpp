@@ -3,13 +3,17 @@
 // and quiescence nodes, and the time per iteration is the time to reach that depth.
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <streambuf>
+#include <string>
 
 #include "board/board.h"
 #include "eval/eval.h"
 #include "search/search.h"
+#include "tb/tb.h"
 
 namespace {
 
@@ -58,9 +62,23 @@ Fixture& fixture() {
     return f;
 }
 
-// Searches every position to the given depth; returns the nodes searched and adds the
-// milliseconds each iteration took to ms_at_depth.
-uint64_t search_all(benchmark::State& state, int depth, double* ms_at_depth) {
+// The positions before the endgames: what the tables must not slow down.
+constexpr size_t MIDDLEGAMES = 14;
+
+// The three- and four-piece tables: GARNOCK_SYZYGY_DIR, else the shared folder beside the
+// sources; "" when neither holds them.
+std::string syzygy_dir() {
+    const char* env = std::getenv("GARNOCK_SYZYGY_DIR");
+    for (std::string dir : {std::string(env ? env : ""), std::string(GARNOCK_SOURCE_DIR "/../shared/syzygy")}) {
+        struct stat st;
+        if (!dir.empty() && stat((dir + "/KQvK.rtbw").c_str(), &st) == 0) return dir;
+    }
+    return "";
+}
+
+// Searches every position (or the first `count`) to the given depth; returns the nodes
+// searched and adds the milliseconds each iteration took to ms_at_depth.
+uint64_t search_all(benchmark::State& state, int depth, double* ms_at_depth, size_t count = std::size(POSITIONS)) {
     Fixture& f = fixture();
     Null_Buffer sink;
     std::streambuf* saved = std::cout.rdbuf(&sink);
@@ -70,7 +88,8 @@ uint64_t search_all(benchmark::State& state, int depth, double* ms_at_depth) {
     state.PauseTiming();
     std::fill(std::begin(pawn_hash_table.entries), std::end(pawn_hash_table.entries), Pawn_Hash_Entry{});
     state.ResumeTiming();
-    for (const Board& b : f.boards) {
+    for (size_t i = 0; i < count; i++) {
+        const Board& b = f.boards[i];
         state.PauseTiming();  // clearing the 24 MB table is set-up, not search
         f.engine->reset();
         f.engine->set_fixed_time(1048576);
@@ -106,5 +125,32 @@ void BM_FixedDepthSearch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FixedDepthSearch)->DenseRange(4, 8)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The middlegames with endgame tables loaded (the second argument 1) and without (0): the same
+// trees, so the rates differ only by what the probe's test costs where nothing is probed.
+void BM_MiddlegameTables(benchmark::State& state) {
+    const int depth = int(state.range(0));
+    const bool tables = state.range(1) != 0;
+    if (tables) {
+        const std::string dir = syzygy_dir();
+        if (dir.empty() || load_tablebases(dir).men == 0) {
+            state.SkipWithError("no Syzygy tables (set GARNOCK_SYZYGY_DIR)");
+            return;
+        }
+    }
+    uint64_t nodes = 0;
+    double ms_at_depth[257] = {};
+    for (auto _ : state) nodes += search_all(state, depth, ms_at_depth, MIDDLEGAMES);
+    if (tables) load_tablebases("");
+    state.counters["nodes"] = benchmark::Counter(double(nodes), benchmark::Counter::kAvgIterations);
+    state.counters["nodes_per_s"] = benchmark::Counter(double(nodes), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MiddlegameTables)
+    ->Args({7, 0})
+    ->Args({7, 1})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

@@ -30,6 +30,10 @@ tag=$("$program" --version | awk '{print $2}')
 [ "$(dpkg-deb -f "$deb" Version)" = "${tag//_/.}" ] || fail "package version $(dpkg-deb -f "$deb" Version) is not the engine's $tag"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependencies computed from the binary"
+# The endgame tables come through libfathom, linked dynamically: its runtime package must come along.
+if objdump -p "$program" | grep -q 'NEEDED *libfathom'; then
+  dpkg-deb -f "$deb" Depends | grep -q 'libfathom1' || fail "the program links libfathom but the package does not depend on libfathom1"
+fi
 
 # A front end's opening, a user move, and an engine move that mates.
 session=$(printf '%s\n' xboard 'protover 2' 'ping 7' new force 'usermove e2e4' fen 'ping 8' |

@@ -6,10 +6,12 @@
 #   install_packages PACKAGE...  the named packages that are missing
 #
 # Groups:
-#   build    compiler, make, CMake and the libraries of the engine, its suites and benchmarks
+#   build    compiler, make, CMake and the libraries of the engine (libfathom for the endgame
+#            tables), its suites and benchmarks
 #   test     the real clients and checkers the suites run: xboard under Xvfb against
-#            fairymax, polyglot, gnuchess's book, the manual-page checkers, and python3 for
-#            the UCI clock test (the build's configure step looks for it)
+#            fairymax, polyglot, gnuchess's book, the manual-page checkers, python3 for
+#            the UCI clock test (the build's configure step looks for it), and fathom and
+#            stockfish, the references for the endgame tables
 #   package  the Debian package and its checks (lintian; a Debian engine's plugin file to
 #            compare the header with)
 #   win32    the MinGW-w64 cross build
@@ -23,8 +25,8 @@
 
 packages_of() {
   case $1 in
-    build) echo g++ make cmake libboost-dev libgtest-dev libbenchmark-dev ;;
-    test) echo xboard xvfb xauth fairymax polyglot gnuchess-book groff man-db mandoc python3 ;;
+    build) echo g++ make cmake libboost-dev libgtest-dev libbenchmark-dev libfathom-dev ;;
+    test) echo xboard xvfb xauth fairymax polyglot gnuchess-book groff man-db mandoc python3 fathom stockfish ;;
     package) echo dpkg-dev file gzip lintian groff man-db mandoc fairymax ;;
     win32) echo g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest ;;
     wine) echo wine wine64 ;;
@@ -42,7 +44,7 @@ have_command() { PATH=$PATH:/usr/games command -v "$1" >/dev/null; }
 # tool installed some other way counts too; else dpkg's record.
 package_present() {
   case $1 in
-    g++|make|cmake|file|gzip|groff|mandoc|lintian|xauth|clang|clang-format|python3|xboard|polyglot|fairymax|phalanx|wine)
+    g++|make|cmake|file|gzip|groff|mandoc|lintian|xauth|clang|clang-format|python3|xboard|polyglot|fairymax|phalanx|wine|fathom|stockfish)
       have_command "$1" ;;
     man-db) have_command man ;;
     xvfb) have_command xvfb-run ;;
@@ -50,6 +52,7 @@ package_present() {
     libboost-dev) [ -f /usr/include/boost/unordered_map.hpp ] ;;
     libgtest-dev) [ -f /usr/include/gtest/gtest.h ] ;;
     libbenchmark-dev) [ -f /usr/include/benchmark/benchmark.h ] ;;
+    libfathom-dev) [ -f /usr/include/tbprobe.h ] ;;
     googletest) [ -f /usr/src/googletest/CMakeLists.txt ] ;;
     gnuchess-book) [ -f /usr/share/games/gnuchess/book.bin ] ;;
     g++-mingw-w64-x86-64-posix) have_command x86_64-w64-mingw32-g++-posix ;;

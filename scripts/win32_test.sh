@@ -60,7 +60,10 @@ fi
 check_end
 
 # --- POSIX reference build ----------------------------------------------------------------------
-cmake -S . -B build/win32/posix -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF -DGARNOCK_BENCH=OFF >/dev/null
+# The Windows build reads no endgame tables, so the reference is the POSIX build without them:
+# the same options, the same replies.
+cmake -S . -B build/win32/posix -DCMAKE_BUILD_TYPE=Release -DGARNOCK_TESTS=OFF -DGARNOCK_BENCH=OFF \
+  -DGARNOCK_TABLEBASES=OFF >/dev/null
 cmake --build build/win32/posix --target garnock -j4 >&2
 posix=build/win32/posix/garnock
 
@@ -178,6 +181,11 @@ for file in "$sessions"/*.in; do
   fi
   normalize "$win.stdout" | perl -0777 -pe 's/\A.*?\n> (?:\n(?=id name ))?//s or $_ = "<no banner and prompt>\n$_"' >"$win.out"
   normalize "$win.stderr" >"$win.err"
+
+  # Without tables the build has no tablebase options at all.
+  if grep -q 'option name Syzygy' "$win.out"; then
+    fail "$name: the Windows build declares tablebase options"
+  fi
 
   if [ -f "$sessions/$name.expect" ]; then
     from=1

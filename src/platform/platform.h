@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 int64_t now_ms();       // wall clock
 int64_t cpu_time_ms();  // processor time of this process (user time where the system has it)
@@ -19,3 +20,7 @@ void make_streams_unbuffered();
 // Asks for large pages behind a big table that is probed at random, before its pages are first
 // touched: one page-table entry then covers megabytes instead of four kilobytes. Only advice.
 void advise_large_pages(void* p, std::size_t bytes);
+// Runs f with standard output and standard error sent nowhere, for a library that writes its
+// own complaints there, where a front end would read them as the engine's words. Only where no
+// other thread writes.
+void with_streams_silenced(const std::function<void()>& f);

@@ -1,6 +1,7 @@
 // The POSIX forms of the operating-system services.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/select.h>
@@ -67,4 +68,23 @@ void advise_large_pages(void* p, std::size_t bytes) {
     (void)p;
     (void)bytes;
 #endif
+}
+
+void with_streams_silenced(const std::function<void()>& f) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = dup(1), err = dup(2), null = open("/dev/null", O_WRONLY);
+    if (out >= 0 && err >= 0 && null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+    }
+    f();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (out >= 0 && err >= 0 && null >= 0) {
+        dup2(out, 1);
+        dup2(err, 2);
+    }
+    for (int fd : {out, err, null})
+        if (fd >= 0) close(fd);
 }

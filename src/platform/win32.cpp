@@ -2,6 +2,8 @@
 #include "platform/platform.h"
 
 #include <conio.h>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #include <cstdio>
 
@@ -88,3 +90,22 @@ void make_streams_unbuffered() {
 
 // Large pages need a privilege that an ordinary account lacks; the tables use ordinary pages.
 void advise_large_pages(void*, std::size_t) {}
+
+void with_streams_silenced(const std::function<void()>& f) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = _dup(1), err = _dup(2), null = _open("NUL", _O_WRONLY);
+    if (out >= 0 && err >= 0 && null >= 0) {
+        _dup2(null, 1);
+        _dup2(null, 2);
+    }
+    f();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (out >= 0 && err >= 0 && null >= 0) {
+        _dup2(out, 1);
+        _dup2(err, 2);
+    }
+    for (int fd : {out, err, null})
+        if (fd >= 0) _close(fd);
+}

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "search/threads.h"
 #include "search/worker.h"
+#include "tb/tb.h"
 
 namespace {
 
@@ -95,7 +96,10 @@ Score Search_Engine::compute_pv(const Board& b, int depth, Move_Vector& pv, cons
     playing_level = &level;
     level_random = &random;
     lines_asked = asked.lines;
+    // A level plays as its own judgement gives it, without the tables' perfect endings.
+    consult_tables = false;
     Score s = compute_pv(b, std::min(depth, level.depth_limit()), pv);
+    consult_tables = true;
     playing_level = nullptr;
     level_random = nullptr;
     limits = asked;
@@ -168,6 +172,10 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
     helper_nodes_before = helper_qnodes_before = 0;
     int completed = 0;
     bool mid_iteration = false;
+    // Before the helpers start: they search the moves the tables keep, and the root ranking
+    // is the main thread's alone.
+    consult_tables_at_root(b);
+    w.start_search(search_root_moves, probe_men);
     const bool helped = pool->size() > 0 && !time.too_short_for_helpers();
     // The helpers' counts start from nothing, whether they search this time or not.
     pool->clear_counts();
@@ -192,6 +200,10 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             time.iteration_started(iteration_start);
             w.seldepth = 0;
             w.root_line = 0;
+            if (root_in_tables) {
+                w.root_filter = search_root_moves;
+                rank_end = search_root_moves.count;
+            }
             Score s = w.search_root(b, d, line, guess);
             keep_legal(b, line);
             // A root without a legal move has no line to rank.
@@ -216,7 +228,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         // found a better score there: that one saw further and saw something better.
         if (const Search_Worker* pick = pool->outranking(completed, pv.count > 0, score)) {
             pv = pick->completed_pv;
-            score = pick->completed_score;
+            score = pv.count > 0 ? tablebase_score(pv[0], pick->completed_score) : pick->completed_score;
         }
         stats.helper_nodes = pool->nodes() + pool->qnodes();
     }
@@ -227,14 +239,15 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         // failing that the move the ordering rates first.
         if (w.root_best != NULL_MOVE) {
             pv.push(w.root_best);
-            score = w.root_best_score;
+            score = tablebase_score(w.root_best, w.root_best_score);
         } else {
             Move_Vector moves;
             b.gen_all(moves);
             w.order_moves(b, 0, moves);
+            w.root_filter = search_root_moves;
             for (int i = 0; i < moves.count; i++) {
                 Board child = b;
-                if (limits.allows(moves[i]) && child.apply(moves[i])) {
+                if (w.allows_at_root(moves[i]) && child.apply(moves[i])) {
                     pv.push(moves[i]);
                     break;
                 }
@@ -262,21 +275,30 @@ Score Search_Engine::search_lines(const Board& b, int depth, Move_Vector& first,
     if (iteration_lines.size() < wanted) iteration_lines.resize(wanted);
     if (root_lines.size() < wanted) root_lines.resize(wanted);
     iteration_lines[0].pv = first;
-    iteration_lines[0].score = score;
+    iteration_lines[0].score = tablebase_score(first[0], score);
     Move_Vector above;
     above.push(first[0]);
     int count = 1;
+    // The lines of one rank of the tables, from `rank_start`, are put in order among
+    // themselves: a lower rank never overtakes a higher one.
+    int rank_start = 0;
     while (size_t(count) < wanted) {
         Move_Vector line;
         w.root_line = count;
         Score s = w.search_root(b, depth, line, score, above);
-        if (line.count == 0) break;  // every root move has its line
+        if (line.count == 0) {
+            // every root move of this rank has its line
+            if (!next_tablebase_rank()) break;
+            sort_root_lines(iteration_lines.data() + rank_start, count - rank_start);
+            rank_start = count;
+            continue;
+        }
         iteration_lines[size_t(count)].pv = line;
-        iteration_lines[size_t(count)].score = s;
+        iteration_lines[size_t(count)].score = tablebase_score(line[0], s);
         above.push(line[0]);
         count++;
     }
-    sort_root_lines(iteration_lines.data(), count);
+    sort_root_lines(iteration_lines.data() + rank_start, count - rank_start);
     std::copy(iteration_lines.begin(), iteration_lines.begin() + count, root_lines.begin());
     root_line_count = count;
     first = root_lines[0].pv;
@@ -302,11 +324,10 @@ Score Search_Worker::search_root(const Board& b, int depth, Move_Vector& pv, Sco
     // The aspiration search knows nothing of a root move filter, so a filtered root goes
     // straight to the full search of the moves it allows. A line below the first is such a
     // root: the moves of the lines above it are left out.
-    const Search_Limits& limits = engine.limits;
     const bool first_line = above.count == 0;
-    const bool filtered = limits.root_moves.count > 0 || !first_line;
+    const bool filtered = root_filter.count > 0 || !first_line;
     auto left_out = [&](const Move& m) {
-        if (!limits.allows(m)) return true;
+        if (!allows_at_root(m)) return true;
         for (int k = 0; k < above.count; k++)
             if (above[k] == m) return true;
         return false;
@@ -417,6 +438,9 @@ Search_Progress Search_Engine::progress(int depth) const {
     p.nodes = nodes_so_far();
     p.elapsed_ms = now_ms() - time.search_start();
     p.hashfull = table.hashfull();
+    p.tables = tablebase_men() > 0;
+    p.tbhits = main_worker->tbhits + pool->tbhits();
+    p.root_ranked = root_in_tables;
     return p;
 }
 
@@ -465,7 +489,7 @@ void Search_Engine::report_line(int depth, int line, Score score, Bound bound, c
     Line_Report r;
     r.progress = progress(depth);
     r.line = line;
-    r.score = score;
+    r.score = pv.count > 0 ? tablebase_score(pv[0], score) : score;
     r.bound = bound;
     r.pv = pv;
     if (out.whole_lines()) whole_line(root_board, r.pv, depth);
@@ -492,6 +516,76 @@ void Search_Engine::whole_line(const Board& b, Move_Vector& pv, int length) cons
 
 void Search_Engine::report_root_move(int depth, const Move& m, int number) {
     listener().root_move(root_board, depth, m, number);
+}
+
+// --- The endgame tables at the root ----------------------------------------------------------
+
+void Search_Worker::start_search(const Move_Vector& root_moves, int men) {
+    root_filter = root_moves;
+    tb_men = men;
+    tb_depth = engine.tb_settings.probe_depth;
+    tb_rule50 = engine.tb_settings.rule50;
+}
+
+void Search_Engine::consult_tables_at_root(const Board& b) {
+    root_in_tables = false;
+    search_root_moves = limits.root_moves;
+    probe_men = consult_tables ? std::min(tb_settings.probe_limit, tablebase_men()) : 0;
+    if (probe_men == 0 || !tablebase_candidate(b, probe_men)) return;
+    // A position repeated since the last capture or pawn move: only the fastest progress
+    // keeps a cycle from drawing the win. The game's earlier positions cannot come back, so
+    // any repetition in the game will do.
+    bool repeated = false;
+    for (const auto& entry : rt) repeated = repeated || entry.second > 1;
+    Tablebase_Root ranked;
+    if (!rank_root_moves(b, repeated, tb_settings.rule50, ranked)) return;
+    main_worker->tbhits += uint64_t(ranked.count);
+    tb_root.by_dtz = ranked.by_dtz;
+    tb_root.count = 0;
+    for (int i = 0; i < ranked.count; i++)
+        if (limits.allows(ranked.moves[i].move)) tb_root.moves[tb_root.count++] = ranked.moves[i];
+    if (tb_root.count == 0) return;
+    // best rank first, the generator's order among equals; in place, as nothing in a search allocates
+    for (int i = 1; i < tb_root.count; i++) {
+        const Ranked_Move moving = tb_root.moves[i];
+        int j = i;
+        for (; j > 0 && tb_root.moves[j - 1].rank < moving.rank; j--) tb_root.moves[j] = tb_root.moves[j - 1];
+        tb_root.moves[j] = moving;
+    }
+    root_in_tables = true;
+    search_root_moves.clear();
+    for (int i = 0; i < tb_root.count && tb_root.moves[i].rank == tb_root.moves[0].rank; i++)
+        search_root_moves.push(tb_root.moves[i].move);
+    rank_end = search_root_moves.count;
+    // With the distance to zeroing the ranking has done what probes below would do, and they
+    // would only blur the search's way to the mate; with win-draw-loss alone they help a win
+    // on its way, and nothing else.
+    if (tb_root.by_dtz || tb_root.moves[0].verdict <= WDL_DRAW) probe_men = 0;
+}
+
+bool Search_Engine::next_tablebase_rank() {
+    if (!root_in_tables || rank_end >= tb_root.count) return false;
+    Move_Vector& filter = main_worker->root_filter;
+    filter.clear();
+    const int rank = tb_root.moves[rank_end].rank;
+    for (; rank_end < tb_root.count && tb_root.moves[rank_end].rank == rank; rank_end++)
+        filter.push(tb_root.moves[rank_end].move);
+    return true;
+}
+
+Score Search_Engine::tablebase_score(const Move& m, Score s) const {
+    if (!root_in_tables || std::abs(s) > MATE_THRESHOLD) return s;
+    for (int i = 0; i < tb_root.count; i++) {
+        if (tb_root.moves[i].move != m) continue;
+        switch (tb_root.moves[i].verdict) {
+        case WDL_WIN: return TB_WIN - 1;
+        case WDL_CURSED_WIN: return TB_CURSED_WIN;
+        case WDL_DRAW: return 0;
+        case WDL_BLESSED_LOSS: return -TB_CURSED_WIN;
+        case WDL_LOSS: return 1 - TB_WIN;
+        }
+    }
+    return s;
 }
 
 // --- Interruption, table, threads -------------------------------------------------------------

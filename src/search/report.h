@@ -24,10 +24,13 @@ enum class Bound : uint8_t { EXACT, LOWER, UPPER };
 // Where a search stands: what a front end is told beside a line.
 struct Search_Progress {
     int depth = 0;
-    int seldepth = 0;        // the deepest ply the full-width search reached, at least the depth
-    uint64_t nodes = 0;      // of the whole search so far, every thread's
-    int64_t elapsed_ms = 0;  // since the search started
-    int hashfull = 0;        // permill of the table in use
+    int seldepth = 0;          // the deepest ply the full-width search reached, at least the depth
+    uint64_t nodes = 0;        // of the whole search so far, every thread's
+    int64_t elapsed_ms = 0;    // since the search started
+    int hashfull = 0;          // permill of the table in use
+    bool tables = false;       // whether endgame tables are loaded
+    uint64_t tbhits = 0;       // positions found in them, every thread's
+    bool root_ranked = false;  // the root is in the tables, whose verdicts the lines' scores are
 };
 
 // One root line within an iteration: a failed aspiration search (a bound) or a new best move.

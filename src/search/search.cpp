@@ -5,6 +5,7 @@
 
 #include "eval/eval.h"
 #include "search/worker.h"
+#include "tb/tb.h"
 
 namespace {
 
@@ -115,6 +116,12 @@ Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move
             }
         }
     }
+    // Only a capture or a pawn move leads into the tables: the clock tells, at no cost
+    // without them.
+    if (tb_men > 0 && b.half_move_clock == 0 && ply > 0 && depth >= tb_depth && tablebase_candidate(b, tb_men)) {
+        Score verdict;
+        if (probe_tables(b, ply, alpha, beta, verdict)) return verdict;
+    }
     if (alpha >= beta) return alpha;
 
     rt_push(b);
@@ -124,6 +131,34 @@ Score Search_Worker::search_with_memory(const Board& b, int depth, int ply, Move
     tt_update(b, depth, ply, pv, s, alpha, beta);
     if (pv.count > 0) update_history(depth, ply, pv[0], s);
     return s;
+}
+
+bool Search_Worker::probe_tables(const Board& b, int ply, Score& alpha, Score& beta, Score& result) {
+    Wdl w;
+    if (!probe_wdl(b, w)) return false;
+    tbhits++;
+    if (!tb_rule50 && (w == WDL_CURSED_WIN || w == WDL_BLESSED_LOSS)) w = w > 0 ? WDL_WIN : WDL_LOSS;
+    // A won position may still hold a mate that the search finds, which scores higher: the
+    // win is a lower bound, a loss an upper one; a draw is exact.
+    Score s = TB_CURSED_WIN * w;
+    uint8_t type = TT_EXACT;
+    if (w == WDL_WIN) {
+        s = TB_WIN - ply;
+        type = TT_LOWER;
+    } else if (w == WDL_LOSS) {
+        s = ply - TB_WIN;
+        type = TT_UPPER;
+    }
+    if (type == TT_EXACT || (type == TT_LOWER ? s >= beta : s <= alpha)) {
+        tt_store_verdict(b, ply, s, type);
+        result = s;
+        return true;
+    }
+    if (type == TT_LOWER)
+        alpha = std::max(alpha, s);
+    else
+        beta = std::min(beta, s);
+    return false;
 }
 
 Score Search_Worker::search(const Board& b, int depth, int ply, Move_Vector& pv, Score alpha, Score beta,

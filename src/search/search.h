@@ -19,10 +19,25 @@
 #include "search/strength.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "tb/tb.h"
 
 inline constexpr Score MATE = 20000;
 inline constexpr Score MATE_THRESHOLD = MATE - 256;
 inline constexpr Score INFINITE_SCORE = 30000;
+
+// The scores of the endgame tables' verdicts: a win below every mate and above every
+// evaluation, less the further it lies from the root; a win that the fifty-move rule turns
+// into a draw is nearly a draw.
+inline constexpr Score TB_WIN = MATE_THRESHOLD - 1;
+inline constexpr Score TB_WIN_THRESHOLD = TB_WIN - 129;  // every tablebase win lies above, at any ply
+inline constexpr Score TB_CURSED_WIN = 2;
+
+// How the search consults the endgame tables (tb/tb.h), as the front end's options set it.
+struct Tablebase_Settings {
+    int probe_depth = 1;  // the least remaining depth at which a node probes
+    int probe_limit = 7;  // the most pieces, kings included, of a position probed
+    bool rule50 = true;   // whether the fifty-move rule spoils a win that comes too late
+};
 
 // Nodes of an iteration between two interruption checks.
 inline constexpr uint64_t CHECK_INTERVAL = 65536;
@@ -149,6 +164,10 @@ class Search_Engine {
     // What the last search did.
     const Search_Statistics& statistics() const { return stats; }
 
+    // The endgame tables, once loaded (tb/tb.h): how the searches that follow probe them.
+    void set_tablebase_settings(const Tablebase_Settings& s) { tb_settings = s; }
+    const Tablebase_Settings& tablebase_settings() const { return tb_settings; }
+
   private:
     friend class Search_Worker;
     friend class Thread_Pool;
@@ -177,6 +196,14 @@ class Search_Engine {
     void report_line(int depth, int line, Score score, Bound bound, const Move_Vector& pv);
     void report_root_move(int depth, const Move& m, int number);
     const Move_Vector& main_line() const;
+
+    // The tables at the root: ranks its moves and keeps the best of them for the search,
+    // and decides how the search below probes.
+    void consult_tables_at_root(const Board& b);
+    // The root moves of the tables' next rank, for the next MultiPV line; false after the last.
+    bool next_tablebase_rank();
+    // A root line's score as the tables give it, unless the search found a mate.
+    Score tablebase_score(const Move& m, Score s) const;
 
     Session_Link* session_link = nullptr;
     Transposition_Table table;
@@ -213,6 +240,18 @@ class Search_Engine {
     uint64_t helper_nodes_before = 0, helper_qnodes_before = 0;
     int64_t iteration_start = 0;
     Search_Statistics stats;
+
+    Tablebase_Settings tb_settings;
+    bool consult_tables = true;  // false while a strength level searches
+    // This search's root as the tables see it: its moves ranked, best first; the first
+    // rank_end of them share the rank that the search is searching now.
+    bool root_in_tables = false;
+    Tablebase_Root tb_root;
+    int rank_end = 0;
+    // What every worker of this search starts with: the root moves it searches (empty: all)
+    // and the most pieces of a position it probes (0: none).
+    Move_Vector search_root_moves;
+    int probe_men = 0;
 
     // The flag that ends the helpers' searches: raised by the main thread when its own
     // search ends, read by the helpers where the main worker checks for an interruption.

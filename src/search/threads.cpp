@@ -57,12 +57,19 @@ uint64_t Thread_Pool::qnodes() const {
     return n;
 }
 
+uint64_t Thread_Pool::tbhits() const {
+    uint64_t n = 0;
+    for (const auto& h : helpers) n += h->worker.published_tbhits.load(std::memory_order_relaxed);
+    return n;
+}
+
 // Before the main thread first reads them, not when a helper gets round to its search; the
 // helpers are parked, so nothing else writes the counts now.
 void Thread_Pool::clear_counts() {
     for (auto& h : helpers) {
         h->worker.published_nodes.store(0, std::memory_order_relaxed);
         h->worker.published_qnodes.store(0, std::memory_order_relaxed);
+        h->worker.published_tbhits.store(0, std::memory_order_relaxed);
     }
 }
 
@@ -118,6 +125,7 @@ void Thread_Pool::loop(Search_Helper& h) {
 void Search_Worker::helper_search(const Board& b, int max_depth, int index, bool clear_tables) {
     age_ordering_tables(clear_tables);
     clear_statistics();
+    start_search(engine.search_root_moves, engine.probe_men);
     completed_depth = 0;
     completed_score = 0;
     completed_pv.clear();

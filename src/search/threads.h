@@ -46,6 +46,7 @@ class Thread_Pool {
     // The nodes (full-width, quiescence) the helpers have searched in this search so far.
     uint64_t nodes() const;
     uint64_t qnodes() const;
+    uint64_t tbhits() const;
     // The helper whose completed iteration outranks the main thread's (deeper, and better
     // when the main thread has a move), the deepest and best of them; nullptr when none does.
     const Search_Worker* outranking(int completed_depth, bool has_move, Score score) const;

@@ -1,5 +1,5 @@
 // The transposition table: one entry per slot, always replaced except by a result without a
-// move, mate scores kept relative to the node.
+// move, mate scores (and the tables' wins) kept relative to the node.
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -10,16 +10,25 @@
 #include "platform/platform.h"
 #include "search/worker.h"
 
+namespace {
+
+// The tables' wins count their distance from the root as mates do. No score of a search
+// without tables lies in their range, so such a search reads and writes as it always has.
+bool relative_to_node(Score s) {
+    const Score a = s < 0 ? -s : s;
+    return a > MATE_THRESHOLD || (a > TB_WIN_THRESHOLD && a <= TB_WIN);
+}
+
+}  // namespace
+
 Score tt_score_to_table(Score s, int ply) {
-    if (s > MATE_THRESHOLD) return s + ply;
-    if (s < -MATE_THRESHOLD) return s - ply;
-    return s;
+    if (!relative_to_node(s)) return s;
+    return s > 0 ? s + ply : s - ply;
 }
 
 Score tt_score_from_table(Score t, int ply) {
-    if (t > MATE_THRESHOLD) return t - ply;
-    if (t < -MATE_THRESHOLD) return t + ply;
-    return t;
+    if (!relative_to_node(t)) return t;
+    return t > 0 ? t - ply : t + ply;
 }
 
 namespace {
@@ -100,6 +109,14 @@ void Search_Worker::tt_store_root(const Board& b, int depth, const Move& m, Scor
     tt_writes++;
     if (held != 0 && held != b.hash) tt_collisions++;
     tt_save(slot, {b.hash, m, score, int8_t(depth), TT_EXACT});
+}
+
+void Search_Worker::tt_store_verdict(const Board& b, int ply, Score score, uint8_t type) {
+    TT_Slot& slot = tt_slot(b);
+    const hash_t held = tt_load(slot).key;
+    tt_writes++;
+    if (held != 0 && held != b.hash) tt_collisions++;
+    tt_save(slot, {b.hash, NULL_MOVE, tt_score_to_table(score, ply), int8_t(MAX_SEARCH_PLY - 1), type});
 }
 
 // The slots come from the system as zero pages, untouched until the engine first clears them,

@@ -35,6 +35,7 @@ void Search_Worker::reset() {
 void Search_Worker::clear_statistics() {
     static_cast<Search_Counters&>(*this) = Search_Counters();
     nodes = qnodes = 0;
+    tbhits = 0;
     next_check = is_main ? engine.check_interval : HELPER_CHECK_INTERVAL;
     searched_nodes = searched_qnodes = 0;
     publish_nodes();

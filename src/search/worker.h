@@ -108,6 +108,8 @@ class Search_Worker : public Search_Counters {
     Move tt_best_move(const Board& b);
     void tt_update(const Board& b, int32 depth, int32 ply, const Move_Vector& pv, Score score, int32 alpha, int32 beta);
     void tt_store_root(const Board& b, int depth, const Move& m, Score score);
+    // The tables' verdict on b, written whatever the slot holds: it stands at every depth.
+    void tt_store_verdict(const Board& b, int ply, Score score, uint8_t type);
 
     // Exchange evaluation and ordering
     Score see_inner(const Board& b, const Move& m) const;
@@ -139,7 +141,13 @@ class Search_Worker : public Search_Counters {
     void publish_nodes() {
         published_nodes.store(searched_nodes + nodes, std::memory_order_relaxed);
         published_qnodes.store(searched_qnodes + qnodes, std::memory_order_relaxed);
+        published_tbhits.store(tbhits, std::memory_order_relaxed);
     }
+    // The settings of the search that starts: its root moves and how it probes the tables.
+    void start_search(const Move_Vector& root_moves, int men);
+    // The tables' verdict on b after a capture or pawn move: true, with the score in `result`,
+    // when it settles the node; otherwise it may narrow the window.
+    bool probe_tables(const Board& b, int ply, Score& alpha, Score& beta, Score& result);
 
     int extension(const Board& b, const Move& m, int ply);
     // check: whether the side to move is in check, when the caller knows (CHECK_UNKNOWN: find
@@ -163,6 +171,20 @@ class Search_Worker : public Search_Counters {
     uint64_t nodes = 0, qnodes = 0;
     // The node count (nodes + qnodes) of the iteration's next check.
     uint64_t next_check = CHECK_INTERVAL;
+
+    // The endgame tables as this search probes them: positions of at most tb_men pieces
+    // (0: never) at a remaining depth of at least tb_depth; and the probes that found one.
+    int tb_men = 0;
+    int tb_depth = 1;
+    bool tb_rule50 = true;
+    uint64_t tbhits = 0;
+    // The root moves this worker searches; empty: every legal move.
+    Move_Vector root_filter;
+    bool allows_at_root(const Move& m) const {
+        for (int i = 0; i < root_filter.count; i++)
+            if (root_filter[i] == m) return true;
+        return root_filter.count == 0;
+    }
 
     // The path: at most a real and a null-move node per ply, and the ply is capped.
     static constexpr int MAX_PATH = 2 * MAX_SEARCH_PLY + 8;
@@ -195,7 +217,7 @@ class Search_Worker : public Search_Counters {
     // A helper's search: the nodes of its completed iterations, the same counts as the
     // main thread reads them, and its deepest completed iteration.
     uint64_t searched_nodes = 0, searched_qnodes = 0;
-    std::atomic<uint64_t> published_nodes{0}, published_qnodes{0};
+    std::atomic<uint64_t> published_nodes{0}, published_qnodes{0}, published_tbhits{0};
     int completed_depth = 0;
     Score completed_score = 0;
     Move_Vector completed_pv;

@@ -1,4 +1,5 @@
 // The program: the command line, start-up, then the command loop until QUIT or the end of input.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,14 +8,20 @@
 #include "board/board.h"
 #include "platform/platform.h"
 #include "session/session.h"
+#include "tb/tb.h"
 
 const char* program_name = nullptr;
 
 namespace {
 
-const char* const USAGE =
-    "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--book FILE [--book-plies N] "
-    "[--book-seed N]]";
+// The build that reads endgame tables has one option more.
+const std::string USAGE = std::string("usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] ") +
+                          (tablebases_supported() ? "[--syzygy PATH] " : "") +
+                          "[--book FILE [--book-plies N] [--book-seed N]]";
+
+const char* const SYZYGY_HELP =
+    "      --syzygy PATH   probe the Syzygy endgame tables in PATH (directories\n"
+    "                      joined by ':'); UCI's SyzygyPath option changes it later\n";
 
 const char* const HELP_TEXT =
     "%s\n"
@@ -39,6 +46,7 @@ const char* const HELP_TEXT =
     "                      strength level, for repeatable games\n"
     "      --elo N         play weaker, at about N Elo (%d to %d; %d is full\n"
     "                      strength) in the console and under xboard\n"
+    "%s"
     "  An option's value may also follow an equals sign, as in --book=FILE.\n"
     "\n"
     "The manual page garnock(6) describes the commands and time controls.\n";
@@ -60,10 +68,12 @@ struct Book_Options {
     unsigned long long seed = 0;
 };
 
-// The search options: --threads N and --hash MB (0: the engine's own default).
+// The search options: --threads N and --hash MB (0: the engine's own default), --syzygy PATH.
 struct Search_Options {
     int threads = 1;
     int hash_mb = 0;
+    bool tables_given = false;
+    std::string tables;
 };
 
 // A book that cannot be used costs one line on standard error; the engine then plays
@@ -109,11 +119,11 @@ bool read_value_option(int argc, char** argv, int& i, Arguments& args) {
         has_value = true;
     }
     if (name != "--book" && name != "--book-plies" && name != "--book-seed" && name != "--threads" &&
-        name != "--hash" && name != "--elo")
+        name != "--hash" && name != "--elo" && (name != "--syzygy" || !tablebases_supported()))
         return false;
     if (!has_value) {
         if (i + 1 >= argc) {
-            std::fprintf(stderr, "garnock: option '%s' needs a value; %s\n", name.c_str(), USAGE);
+            std::fprintf(stderr, "garnock: option '%s' needs a value; %s\n", name.c_str(), USAGE.c_str());
             args.valid = false;
             return true;
         }
@@ -124,9 +134,12 @@ bool read_value_option(int argc, char** argv, int& i, Arguments& args) {
     if (name == "--book") {
         book.file = value;
         book.given = true;
+    } else if (name == "--syzygy") {
+        args.search.tables = value;
+        args.search.tables_given = true;
     } else if (!read_count(value, n)) {
         std::fprintf(stderr, "garnock: option '%s' needs a whole number, not '%s'; %s\n", name.c_str(), value.c_str(),
-                     USAGE);
+                     USAGE.c_str());
         args.valid = false;
     } else if (name == "--book-plies") {
         book.plies = n > 10000 ? 10000 : int(n);
@@ -139,7 +152,7 @@ bool read_value_option(int argc, char** argv, int& i, Arguments& args) {
         const Spin_Declaration range = uci_spin(flag.option);
         if (n < unsigned(range.min) || n > unsigned(range.max)) {
             std::fprintf(stderr, "garnock: option '%s' takes %s%d to %d%s, not '%s'; %s\n", name.c_str(), flag.before,
-                         range.min, range.max, flag.after, value.c_str(), USAGE);
+                         range.min, range.max, flag.after, value.c_str(), USAGE.c_str());
             args.valid = false;
         } else if (name == "--threads") {
             args.search.threads = int(n);
@@ -167,7 +180,7 @@ Arguments read_arguments(int argc, char** argv) {
         } else {
             const bool option = arg.size() > 1 && arg[0] == '-';
             std::fprintf(stderr, "garnock: %s '%s'; %s\n", option ? "unknown option" : "unexpected argument", argv[i],
-                         USAGE);
+                         USAGE.c_str());
             args.valid = false;
             return args;
         }
@@ -175,18 +188,20 @@ Arguments read_arguments(int argc, char** argv) {
     return args;
 }
 
-// A table that does not fit costs one line on standard error; the engine keeps its own.
+// A table that does not fit costs one line on standard error; the engine keeps its own. The
+// endgame tables say on standard error what was found, and the engine plays on either way.
 void set_up_search(const Search_Options& options) {
     Search_Engine& e = *Session::engine;
     if (options.hash_mb > 0 && !e.set_hash(options.hash_mb))
         std::fprintf(stderr, "garnock: not enough memory for a table of %d MB\n", options.hash_mb);
     e.set_threads(options.threads);
+    if (options.tables_given) std::fprintf(stderr, "garnock: %s\n", load_tablebases(options.tables).message.c_str());
 }
 
 // The usage line of the summary, folded to fit an 80-column terminal.
 std::string folded_usage() {
     std::string usage = USAGE;
-    const size_t at = usage.find(" [--book");
+    const size_t at = std::min(usage.find(" [--syzygy"), usage.find(" [--book"));
     if (at != std::string::npos) usage.replace(at, 1, "\n" + std::string(std::strlen("usage: garnock "), ' '));
     return usage;
 }
@@ -194,7 +209,7 @@ std::string folded_usage() {
 void print_help() {
     const Spin_Declaration threads = uci_spin("Threads"), hash = uci_spin("Hash"), elo = uci_spin("UCI_Elo");
     std::printf(HELP_TEXT, folded_usage().c_str(), threads.min, threads.max, threads.default_value, hash.min, hash.max,
-                hash.default_value, elo.min, elo.max, elo.max);
+                hash.default_value, elo.min, elo.max, elo.max, tablebases_supported() ? SYZYGY_HELP : "");
 }
 
 void initialize() {

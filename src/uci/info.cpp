@@ -23,7 +23,14 @@ double win_chance(double s) { return 1 / (1 + std::exp(std::clamp(-(s - WDL_CENT
 
 }  // namespace
 
-Wdl wdl_of(Score score) {
+Wdl_Chances verdict_of(Score score) {
+    // A win the fifty-move rule turns into a draw is a draw, as the tables give it.
+    if (score > TB_WIN_THRESHOLD) return {1000, 0, 0};
+    if (score < -TB_WIN_THRESHOLD) return {0, 0, 1000};
+    return {0, 1000, 0};
+}
+
+Wdl_Chances wdl_of(Score score) {
     // A mate found is a result, not a chance.
     if (score > MATE_THRESHOLD) return {1000, 0, 0};
     if (score < -MATE_THRESHOLD) return {0, 0, 1000};
@@ -46,13 +53,16 @@ void write_uci_info(std::ostream& os, const Board& b, const Line_Report& r) {
     if (r.bound == Bound::LOWER) os << " lowerbound";
     if (r.bound == Bound::UPPER) os << " upperbound";
     if (settings.show_wdl) {
-        const Wdl w = wdl_of(r.score);
+        const Wdl_Chances w = p.root_ranked ? verdict_of(r.score) : wdl_of(r.score);
         os << " wdl " << w.win << " " << w.draw << " " << w.loss;
     }
     const int64_t elapsed_ms = std::max<int64_t>(p.elapsed_ms, 0);
     os << " nodes " << p.nodes;
     if (elapsed_ms > 0) os << " nps " << uint64_t(double(p.nodes) * 1000.0 / double(elapsed_ms));
-    os << " hashfull " << p.hashfull << " time " << elapsed_ms;
+    os << " hashfull " << p.hashfull;
+    // Without tables the line is as it always was.
+    if (p.tables) os << " tbhits " << p.tbhits;
+    os << " time " << elapsed_ms;
     // A root that failed low before any iteration completed has no variation to show yet.
     Board work = b;
     for (int i = 0; i < r.pv.count; i++) {

@@ -80,10 +80,12 @@ extern Uci_Output uci_output;
 // the shared table, which another position may have written); no "pv" when no move is left.
 void write_uci_info(std::ostream& os, const Board& b, const Line_Report& r);
 // The chances of a score, in thousandths: a win, a draw, a loss for the side it is given for.
-struct Wdl {
+struct Wdl_Chances {
     int win, draw, loss;
 };
-Wdl wdl_of(Score score);
+Wdl_Chances wdl_of(Score score);
+// The same for a score that is the endgame tables' verdict: certain.
+Wdl_Chances verdict_of(Score score);
 // The root move a search has just begun, numbered from 1 among the root moves it has tried.
 void write_uci_currmove(std::ostream& os, const Board& b, int depth, const Move& m, int number);
 // The move played from pv, with the reply expected after it when the variation has one.

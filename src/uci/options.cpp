@@ -6,6 +6,7 @@
 #include <string>
 
 #include "session/session.h"
+#include "tb/tb.h"
 #include "uci/internal.h"
 
 Uci_Settings settings;
@@ -24,11 +25,18 @@ struct Value {
 struct Option {
     const char* name;
     Type type;
-    int default_value;  // a check's (0 or 1) or a spin's
-    int min, max;       // a spin's range
-    const char* unit;   // what a spin counts, for its refusal; or ""
-    // Carries the change out: an empty answer when it was taken, else why not.
-    std::string (*change)(const Value& v);
+    int default_value = 0;  // a check's (0 or 1) or a spin's
+    int min = 0, max = 0;   // a spin's range
+    const char* unit = "";  // what a spin counts, for its refusal
+    // What a change does: the value goes into a setting of the dialect, or a change of its own
+    // is carried out (an empty answer when it was taken, else why not).
+    bool Uci_Settings::*flag = nullptr;
+    int Uci_Settings::*number = nullptr;
+    std::string (*change)(const Value& v) = nullptr;
+    // A string option's value as the handshake declares it.
+    std::string (*current)() = nullptr;
+    // Only a build that reads endgame tables has the option.
+    bool needs_tables = false;
 };
 
 std::string set_hash(const Value& v) {
@@ -58,11 +66,38 @@ std::string set_book_file(const Value& v) {
     return "";
 }
 
+// Whether the engine plays from its book at all (the GUI may prefer its own).
+std::string set_own_book(const Value& v) {
+    Session::book.enabled = v.check;
+    return "";
+}
+
 std::string set_threads(const Value& v) {
     Session::engine->set_threads(int(v.number));
     if (settings.debug) info_string("Threads " + std::to_string(v.number));
     return "";
 }
+
+// The path's answer says what was found, tables or not; the engine plays on either way.
+std::string set_syzygy_path(const Value& v) {
+    info_string(load_tablebases(v.text).message);
+    return "";
+}
+
+// The search's use of the tables, changed one setting at a time.
+template <class F>
+std::string change_tables(F f) {
+    Tablebase_Settings t = Session::engine->tablebase_settings();
+    f(t);
+    Session::engine->set_tablebase_settings(t);
+    return "";
+}
+
+std::string book_path() { return Session::book.loaded() ? Session::book.path() : "<empty>"; }
+std::string syzygy_path() { return tablebase_path().empty() ? "<empty>" : tablebase_path(); }
+
+constexpr int MAX_PROBE_DEPTH = 100;
+constexpr int MAX_PROBE_PIECES = 7;
 
 // More lines than a position has legal moves are simply not there.
 constexpr int MAX_MULTIPV = 256;
@@ -71,63 +106,87 @@ constexpr int MAX_MOVE_OVERHEAD = 5000;
 // One row per option, in the order of the handshake. UCI_LimitStrength and UCI_Elo take
 // precedence over Skill Level, which lays 0 to 20 on the same Elo scale.
 const Option options[] = {
-    {"Hash", Type::SPIN, DEFAULT_HASH_MB, MIN_HASH_MB, MAX_HASH_MB, "megabytes", set_hash},
-    {"Clear Hash", Type::BUTTON, 0, 0, 0, "", clear_hash},
-    {"Ponder", Type::CHECK, 0, 0, 0, "",
-     [](const Value& v) {
-         settings.ponder = v.check;
-         return std::string();
-     }},
-    // OwnBook: whether the engine plays from its book at all (the GUI may prefer its own).
-    {"OwnBook", Type::CHECK, 1, 0, 0, "",
-     [](const Value& v) {
-         Session::book.enabled = v.check;
-         return std::string();
-     }},
+    {.name = "Hash",
+     .type = Type::SPIN,
+     .default_value = DEFAULT_HASH_MB,
+     .min = MIN_HASH_MB,
+     .max = MAX_HASH_MB,
+     .unit = "megabytes",
+     .change = set_hash},
+    {.name = "Clear Hash", .type = Type::BUTTON, .change = clear_hash},
+    {.name = "Ponder", .type = Type::CHECK, .flag = &Uci_Settings::ponder},
+    {.name = "OwnBook", .type = Type::CHECK, .default_value = 1, .change = set_own_book},
     // The default is the book named on the command line.
-    {"BookFile", Type::STRING, 0, 0, 0, "", set_book_file},
+    {.name = "BookFile", .type = Type::STRING, .change = set_book_file, .current = book_path},
     // Milliseconds of each move that the GUI and the pipes take, held back from the clock.
-    {"Move Overhead", Type::SPIN, Uci_Settings().move_overhead, 0, MAX_MOVE_OVERHEAD, "milliseconds",
-     [](const Value& v) {
-         settings.move_overhead = int(v.number);
-         return std::string();
-     }},
+    {.name = "Move Overhead",
+     .type = Type::SPIN,
+     .default_value = Uci_Settings().move_overhead,
+     .min = 0,
+     .max = MAX_MOVE_OVERHEAD,
+     .unit = "milliseconds",
+     .number = &Uci_Settings::move_overhead},
     // The GUI analyses rather than plays, so no move comes from the book.
-    {"UCI_AnalyseMode", Type::CHECK, 0, 0, 0, "",
-     [](const Value& v) {
-         settings.analyse_mode = v.check;
-         return std::string();
-     }},
+    {.name = "UCI_AnalyseMode", .type = Type::CHECK, .flag = &Uci_Settings::analyse_mode},
     // How many root moves an analysis shows, each with its own line.
-    {"MultiPV", Type::SPIN, 1, 1, MAX_MULTIPV, "",
-     [](const Value& v) {
-         settings.multipv = int(v.number);
-         return std::string();
-     }},
+    {.name = "MultiPV",
+     .type = Type::SPIN,
+     .default_value = 1,
+     .min = 1,
+     .max = MAX_MULTIPV,
+     .number = &Uci_Settings::multipv},
     // How many threads search, all on one shared table.
-    {"Threads", Type::SPIN, 1, 1, MAX_THREADS, "", set_threads},
-    {"UCI_LimitStrength", Type::CHECK, 0, 0, 0, "",
-     [](const Value& v) {
-         settings.limit_strength = v.check;
-         return std::string();
-     }},
-    {"UCI_Elo", Type::SPIN, MAX_STRENGTH_ELO, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, "",
-     [](const Value& v) {
-         settings.elo = int(v.number);
-         return std::string();
-     }},
-    {"Skill Level", Type::SPIN, MAX_SKILL_LEVEL, 0, MAX_SKILL_LEVEL, "",
-     [](const Value& v) {
-         settings.skill_level = int(v.number);
-         return std::string();
-     }},
+    {.name = "Threads", .type = Type::SPIN, .default_value = 1, .min = 1, .max = MAX_THREADS, .change = set_threads},
+    {.name = "UCI_LimitStrength", .type = Type::CHECK, .flag = &Uci_Settings::limit_strength},
+    {.name = "UCI_Elo",
+     .type = Type::SPIN,
+     .default_value = MAX_STRENGTH_ELO,
+     .min = MIN_STRENGTH_ELO,
+     .max = MAX_STRENGTH_ELO,
+     .number = &Uci_Settings::elo},
+    {.name = "Skill Level",
+     .type = Type::SPIN,
+     .default_value = MAX_SKILL_LEVEL,
+     .min = 0,
+     .max = MAX_SKILL_LEVEL,
+     .number = &Uci_Settings::skill_level},
     // The chances of win, draw and loss beside every score of the info lines.
-    {"UCI_ShowWDL", Type::CHECK, 0, 0, 0, "",
-     [](const Value& v) {
-         settings.show_wdl = v.check;
-         return std::string();
-     }},
+    {.name = "UCI_ShowWDL", .type = Type::CHECK, .flag = &Uci_Settings::show_wdl},
+    // The endgame tables, named as Stockfish names them. The default path is the one on the
+    // command line.
+    {.name = "SyzygyPath",
+     .type = Type::STRING,
+     .change = set_syzygy_path,
+     .current = syzygy_path,
+     .needs_tables = true},
+    // The least remaining depth at which the search looks a position up.
+    {.name = "SyzygyProbeDepth",
+     .type = Type::SPIN,
+     .default_value = Tablebase_Settings().probe_depth,
+     .min = 1,
+     .max = MAX_PROBE_DEPTH,
+     .change =
+         [](const Value& v) { return change_tables([&](Tablebase_Settings& t) { t.probe_depth = int(v.number); }); },
+     .needs_tables = true},
+    // Whether a win that the fifty-move rule turns into a draw counts as a draw.
+    {.name = "Syzygy50MoveRule",
+     .type = Type::CHECK,
+     .default_value = Tablebase_Settings().rule50,
+     .change = [](const Value& v) { return change_tables([&](Tablebase_Settings& t) { t.rule50 = v.check; }); },
+     .needs_tables = true},
+    // The most pieces of a position looked up, kings included.
+    {.name = "SyzygyProbeLimit",
+     .type = Type::SPIN,
+     .default_value = Tablebase_Settings().probe_limit,
+     .min = 0,
+     .max = MAX_PROBE_PIECES,
+     .unit = "pieces",
+     .change =
+         [](const Value& v) { return change_tables([&](Tablebase_Settings& t) { t.probe_limit = int(v.number); }); },
+     .needs_tables = true},
 };
+
+bool present(const Option& o) { return !o.needs_tables || tablebases_supported(); }
 
 // The rest of the option's "option" line, after its name.
 std::string declaration(const Option& o) {
@@ -137,7 +196,7 @@ std::string declaration(const Option& o) {
         return "type spin default " + std::to_string(o.default_value) + " min " + std::to_string(o.min) + " max " +
                std::to_string(o.max);
     case Type::BUTTON: return "type button";
-    case Type::STRING: return "type string default " + (Session::book.loaded() ? Session::book.path() : "<empty>");
+    case Type::STRING: return "type string default " + o.current();
     }
     return "";
 }
@@ -159,7 +218,8 @@ std::string read_value(const Option& o, const std::string& text, bool& check, lo
 }  // namespace
 
 void declare_options() {
-    for (const Option& o : options) std::fprintf(Session::out, "option name %s %s\n", o.name, declaration(o).c_str());
+    for (const Option& o : options)
+        if (present(o)) std::fprintf(Session::out, "option name %s %s\n", o.name, declaration(o).c_str());
 }
 
 // setoption name <id> [value <x>]: names match without regard to case and may hold blanks.
@@ -184,11 +244,13 @@ void set_option(const Words& w, size_t at) {
         return;
     }
     for (const Option& o : options) {
-        if (lower(name) != lower(o.name)) continue;
+        if (lower(name) != lower(o.name) || !present(o)) continue;
         bool check = false;
         long long number = 0;
         std::string why = read_value(o, value, check, number);
-        if (why.empty()) why = o.change(Value{check, number, value});
+        if (why.empty() && o.flag) settings.*o.flag = check;
+        if (why.empty() && o.number) settings.*o.number = int(number);
+        if (why.empty() && o.change) why = o.change(Value{check, number, value});
         if (!why.empty()) info_string("option " + std::string(o.name) + " unchanged: " + why);
         return;
     }

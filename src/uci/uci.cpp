@@ -16,6 +16,8 @@ bool active = false;
 Session_Link* previous_link = nullptr;
 uint64_t previous_tt_slots = 0;
 int previous_threads = 1;
+Tablebase_Settings previous_tables;
+std::string previous_tables_path;
 
 enum class Verb { NONE, UCI, DEBUG, ISREADY, SETOPTION, REGISTER, UCINEWGAME, POSITION, GO, STOP, PONDERHIT, QUIT };
 
@@ -118,6 +120,8 @@ void enter_uci() {
         previous_link = e.link();
         previous_tt_slots = e.tt_slots();
         previous_threads = e.threads();
+        previous_tables = e.tablebase_settings();
+        previous_tables_path = tablebase_path();
     }
     active = true;
     Session::batch_mode = 1;
@@ -138,6 +142,8 @@ void leave_uci() {
     e.set_link(previous_link);
     if (e.tt_slots() != previous_tt_slots) e.tt_resize(previous_tt_slots);
     e.set_threads(previous_threads);
+    e.set_tablebase_settings(previous_tables);
+    if (tablebase_path() != previous_tables_path) load_tablebases(previous_tables_path);
     active = false;
     reset_options();
     reset_go();

@@ -163,8 +163,8 @@ TEST(BookSession, ABadBookFileIsReportedOnceAndTheEnginePlaysOn) {
 // either spelling start it with the book.
 TEST(BookSession, BookOptionsAreCheckedWithTheOtherArguments) {
     const std::string usage =
-        "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--book FILE [--book-plies N] "
-        "[--book-seed N]]";
+        "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--syzygy PATH] [--book FILE "
+        "[--book-plies N] [--book-seed N]]";
     struct Case {
         std::vector<std::string> args;
         std::string err;  // empty: the engine starts with the book

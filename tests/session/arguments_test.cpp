@@ -11,12 +11,12 @@
 namespace {
 
 const std::string USAGE =
-    "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--book FILE [--book-plies N] "
-    "[--book-seed N]]";
+    "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--syzygy PATH] [--book FILE "
+    "[--book-plies N] [--book-seed N]]";
 // The summary folds the usage line to fit an 80-column terminal.
 const std::string FOLDED_USAGE =
     "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N]\n"
-    "               [--book FILE [--book-plies N] [--book-seed N]]";
+    "               [--syzygy PATH] [--book FILE [--book-plies N] [--book-seed N]]";
 const std::string VERSION_TEXT = "garnock 508_RV\n";
 const std::string SCRIPT = "ping 1\nfen\n";
 const std::string SCRIPT_REPLY = "pong 1\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n";
@@ -87,6 +87,10 @@ const std::vector<Case> cases = {
      Expect::USAGE_ERROR,
      "garnock: option '--elo' needs a whole number, not 'strong'; " + USAGE + "\n"},
     {"--elo needs a value", {"--elo"}, Expect::USAGE_ERROR, "garnock: option '--elo' needs a value; " + USAGE + "\n"},
+    {"--syzygy needs a value",
+     {"--syzygy"},
+     Expect::USAGE_ERROR,
+     "garnock: option '--syzygy' needs a value; " + USAGE + "\n"},
 };
 
 TEST(Arguments, EachCommandLineGetsItsAnswerAndStatus) {

@@ -136,7 +136,7 @@ TEST(UciInfoLine, WinDrawLossFollowTheScoreWhenAsked) {
     const std::string mate = uci_info(b, info_of(4, MATE - 3, 10, 500), pv);
     const std::string mated = uci_info(b, info_of(4, 2 - MATE, 10, 500), pv);
     settings = Uci_Settings();
-    const Wdl w = wdl_of(40);
+    const Wdl_Chances w = wdl_of(40);
     EXPECT_EQ(shown, "info depth 4 seldepth 6 multipv 1 score cp 40 wdl " + std::to_string(w.win) + " " +
                          std::to_string(w.draw) + " " + std::to_string(w.loss) +
                          " nodes 500 nps 50000 hashfull 0 time 10 pv d2d4\n");
@@ -146,9 +146,9 @@ TEST(UciInfoLine, WinDrawLossFollowTheScoreWhenAsked) {
 }
 
 TEST(UciInfoLine, TheChancesOfAScoreAddUpAndGrowWithIt) {
-    Wdl before = wdl_of(-MATE_THRESHOLD);
+    Wdl_Chances before = wdl_of(-MATE_THRESHOLD);
     for (Score s = -MATE_THRESHOLD; s <= MATE_THRESHOLD; s += 7) {
-        const Wdl w = wdl_of(s), mirror = wdl_of(Score(-s));
+        const Wdl_Chances w = wdl_of(s), mirror = wdl_of(Score(-s));
         EXPECT_EQ(w.win + w.draw + w.loss, 1000) << s;
         EXPECT_GE(w.draw, 0) << s;
         EXPECT_EQ(w.win, mirror.loss) << s;

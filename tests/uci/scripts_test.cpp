@@ -34,6 +34,10 @@ const std::string HANDSHAKE =
     "option name UCI_Elo type spin default 1950 min 1000 max 1950\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
     "option name UCI_ShowWDL type check default false\n"
+    "option name SyzygyPath type string default <empty>\n"
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+    "option name Syzygy50MoveRule type check default true\n"
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
     "uciok\n";
 
 struct Script {
