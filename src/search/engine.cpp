@@ -7,6 +7,7 @@
 
 #include "eval/eval.h"
 #include "platform/platform.h"
+#include "search/root_tables.h"
 #include "search/threads.h"
 #include "search/worker.h"
 #include "tb/tb.h"
@@ -35,7 +36,9 @@ Board keep_legal(const Board& b, Move_Vector& pv, hash_t* along) {
 
 // The table exists before the main worker takes its view of it.
 Search_Engine::Search_Engine()
-    : main_worker(std::make_unique<Search_Worker>(*this, pawn_hash_table)), pool(std::make_unique<Thread_Pool>(*this)) {
+    : main_worker(std::make_unique<Search_Worker>(*this, pawn_hash_table)),
+      pool(std::make_unique<Thread_Pool>(*this)),
+      root_tables(std::make_unique<Root_Tables>()) {
     // The pawn cache is probed as randomly; its zero pages are untouched until the first search.
     advise_large_pages(pawn_hash_table.entries, sizeof pawn_hash_table.entries);
     // Room for a long game, so pushes never rehash.
@@ -200,9 +203,9 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
             time.iteration_started(iteration_start);
             w.seldepth = 0;
             w.root_line = 0;
-            if (root_in_tables) {
+            if (root_tables->ranked()) {
                 w.root_filter = search_root_moves;
-                rank_end = search_root_moves.count;
+                root_tables->restart();
             }
             Score s = w.search_root(b, d, line, guess);
             keep_legal(b, line);
@@ -228,7 +231,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         // found a better score there: that one saw further and saw something better.
         if (const Search_Worker* pick = pool->outranking(completed, pv.count > 0, score)) {
             pv = pick->completed_pv;
-            score = pv.count > 0 ? tablebase_score(pv[0], pick->completed_score) : pick->completed_score;
+            score = pv.count > 0 ? root_tables->score(pv[0], pick->completed_score) : pick->completed_score;
         }
         stats.helper_nodes = pool->nodes() + pool->qnodes();
     }
@@ -239,7 +242,7 @@ Score Search_Engine::iterative_deepening(const Board& b, int max_depth, Move_Vec
         // failing that the move the ordering rates first.
         if (w.root_best != NULL_MOVE) {
             pv.push(w.root_best);
-            score = tablebase_score(w.root_best, w.root_best_score);
+            score = root_tables->score(w.root_best, w.root_best_score);
         } else {
             Move_Vector moves;
             b.gen_all(moves);
@@ -275,7 +278,7 @@ Score Search_Engine::search_lines(const Board& b, int depth, Move_Vector& first,
     if (iteration_lines.size() < wanted) iteration_lines.resize(wanted);
     if (root_lines.size() < wanted) root_lines.resize(wanted);
     iteration_lines[0].pv = first;
-    iteration_lines[0].score = tablebase_score(first[0], score);
+    iteration_lines[0].score = root_tables->score(first[0], score);
     Move_Vector above;
     above.push(first[0]);
     int count = 1;
@@ -288,13 +291,13 @@ Score Search_Engine::search_lines(const Board& b, int depth, Move_Vector& first,
         Score s = w.search_root(b, depth, line, score, above);
         if (line.count == 0) {
             // every root move of this rank has its line
-            if (!next_tablebase_rank()) break;
+            if (!root_tables->next_rank(w.root_filter)) break;
             sort_root_lines(iteration_lines.data() + rank_start, count - rank_start);
             rank_start = count;
             continue;
         }
         iteration_lines[size_t(count)].pv = line;
-        iteration_lines[size_t(count)].score = tablebase_score(line[0], s);
+        iteration_lines[size_t(count)].score = root_tables->score(line[0], s);
         above.push(line[0]);
         count++;
     }
@@ -440,7 +443,7 @@ Search_Progress Search_Engine::progress(int depth) const {
     p.hashfull = table.hashfull();
     p.tables = tablebase_men() > 0;
     p.tbhits = main_worker->tbhits + pool->tbhits();
-    p.root_ranked = root_in_tables;
+    p.root_ranked = root_tables->ranked();
     return p;
 }
 
@@ -489,7 +492,7 @@ void Search_Engine::report_line(int depth, int line, Score score, Bound bound, c
     Line_Report r;
     r.progress = progress(depth);
     r.line = line;
-    r.score = pv.count > 0 ? tablebase_score(pv[0], score) : score;
+    r.score = pv.count > 0 ? root_tables->score(pv[0], score) : score;
     r.bound = bound;
     r.pv = pv;
     if (out.whole_lines()) whole_line(root_board, r.pv, depth);
@@ -528,64 +531,9 @@ void Search_Worker::start_search(const Move_Vector& root_moves, int men) {
 }
 
 void Search_Engine::consult_tables_at_root(const Board& b) {
-    root_in_tables = false;
-    search_root_moves = limits.root_moves;
-    probe_men = consult_tables ? std::min(tb_settings.probe_limit, tablebase_men()) : 0;
-    if (probe_men == 0 || !tablebase_candidate(b, probe_men)) return;
-    // A position repeated since the last capture or pawn move: only the fastest progress
-    // keeps a cycle from drawing the win. The game's earlier positions cannot come back, so
-    // any repetition in the game will do.
-    bool repeated = false;
-    for (const auto& entry : rt) repeated = repeated || entry.second > 1;
-    Tablebase_Root ranked;
-    if (!rank_root_moves(b, repeated, tb_settings.rule50, ranked)) return;
-    main_worker->tbhits += uint64_t(ranked.count);
-    tb_root.by_dtz = ranked.by_dtz;
-    tb_root.count = 0;
-    for (int i = 0; i < ranked.count; i++)
-        if (limits.allows(ranked.moves[i].move)) tb_root.moves[tb_root.count++] = ranked.moves[i];
-    if (tb_root.count == 0) return;
-    // best rank first, the generator's order among equals; in place, as nothing in a search allocates
-    for (int i = 1; i < tb_root.count; i++) {
-        const Ranked_Move moving = tb_root.moves[i];
-        int j = i;
-        for (; j > 0 && tb_root.moves[j - 1].rank < moving.rank; j--) tb_root.moves[j] = tb_root.moves[j - 1];
-        tb_root.moves[j] = moving;
-    }
-    root_in_tables = true;
-    search_root_moves.clear();
-    for (int i = 0; i < tb_root.count && tb_root.moves[i].rank == tb_root.moves[0].rank; i++)
-        search_root_moves.push(tb_root.moves[i].move);
-    rank_end = search_root_moves.count;
-    // With the distance to zeroing the ranking has done what probes below would do, and they
-    // would only blur the search's way to the mate; with win-draw-loss alone they help a win
-    // on its way, and nothing else.
-    if (tb_root.by_dtz || tb_root.moves[0].verdict <= WDL_DRAW) probe_men = 0;
-}
-
-bool Search_Engine::next_tablebase_rank() {
-    if (!root_in_tables || rank_end >= tb_root.count) return false;
-    Move_Vector& filter = main_worker->root_filter;
-    filter.clear();
-    const int rank = tb_root.moves[rank_end].rank;
-    for (; rank_end < tb_root.count && tb_root.moves[rank_end].rank == rank; rank_end++)
-        filter.push(tb_root.moves[rank_end].move);
-    return true;
-}
-
-Score Search_Engine::tablebase_score(const Move& m, Score s) const {
-    if (!root_in_tables || std::abs(s) > MATE_THRESHOLD) return s;
-    for (int i = 0; i < tb_root.count; i++) {
-        if (tb_root.moves[i].move != m) continue;
-        switch (tb_root.moves[i].verdict) {
-        case WDL_WIN: return TB_WIN - 1;
-        case WDL_CURSED_WIN: return TB_CURSED_WIN;
-        case WDL_DRAW: return 0;
-        case WDL_BLESSED_LOSS: return -TB_CURSED_WIN;
-        case WDL_LOSS: return 1 - TB_WIN;
-        }
-    }
-    return s;
+    const int men = consult_tables ? std::min(tb_settings.probe_limit, tablebase_men()) : 0;
+    main_worker->tbhits +=
+        uint64_t(root_tables->rank(b, limits, rt, tb_settings.rule50, men, search_root_moves, probe_men));
 }
 
 // --- Interruption, table, threads -------------------------------------------------------------

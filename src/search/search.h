@@ -19,7 +19,6 @@
 #include "search/strength.h"
 #include "search/timeman.h"
 #include "search/tt.h"
-#include "tb/tb.h"
 
 inline constexpr Score MATE = 20000;
 inline constexpr Score MATE_THRESHOLD = MATE - 256;
@@ -85,6 +84,7 @@ struct Session_Link {
 
 class Search_Worker;
 class Thread_Pool;
+class Root_Tables;
 
 class Search_Engine {
   public:
@@ -147,9 +147,8 @@ class Search_Engine {
     // deadline.
     Time_Budget ponder_hit();
 
-    // The transposition table, shared by all threads.
-    // A table of `megabytes` (MIN_HASH_MB to MAX_HASH_MB); false, and the table kept, when the
-    // memory is not there. A size that gives the same slots keeps the table as it is.
+    // The transposition table, shared by all threads: one of `megabytes` (MIN_HASH_MB to
+    // MAX_HASH_MB), kept when it has the slots already; false, and it is kept, without memory.
     bool set_hash(int megabytes);
     uint64_t tt_slots() const { return table.size(); }
     bool tt_resize(uint64_t slots);
@@ -197,13 +196,7 @@ class Search_Engine {
     void report_root_move(int depth, const Move& m, int number);
     const Move_Vector& main_line() const;
 
-    // The tables at the root: ranks its moves and keeps the best of them for the search,
-    // and decides how the search below probes.
-    void consult_tables_at_root(const Board& b);
-    // The root moves of the tables' next rank, for the next MultiPV line; false after the last.
-    bool next_tablebase_rank();
-    // A root line's score as the tables give it, unless the search found a mate.
-    Score tablebase_score(const Move& m, Score s) const;
+    void consult_tables_at_root(const Board& b);  // what the workers start from (below)
 
     Session_Link* session_link = nullptr;
     Transposition_Table table;
@@ -243,11 +236,6 @@ class Search_Engine {
 
     Tablebase_Settings tb_settings;
     bool consult_tables = true;  // false while a strength level searches
-    // This search's root as the tables see it: its moves ranked, best first; the first
-    // rank_end of them share the rank that the search is searching now.
-    bool root_in_tables = false;
-    Tablebase_Root tb_root;
-    int rank_end = 0;
     // What every worker of this search starts with: the root moves it searches (empty: all)
     // and the most pieces of a position it probes (0: none).
     Move_Vector search_root_moves;
@@ -258,4 +246,5 @@ class Search_Engine {
     std::atomic<bool> stop{false};
     std::unique_ptr<Search_Worker> main_worker;  // the worker the session's searches run on
     std::unique_ptr<Thread_Pool> pool;
+    std::unique_ptr<Root_Tables> root_tables;  // this search's root as the tables see it
 };

@@ -32,6 +32,8 @@ struct Option {
     // is carried out (an empty answer when it was taken, else why not).
     bool Uci_Settings::*flag = nullptr;
     int Uci_Settings::*number = nullptr;
+    bool Tablebase_Settings::*table_flag = nullptr;  // or into how the search probes the tables
+    int Tablebase_Settings::*table_number = nullptr;
     std::string (*change)(const Value& v) = nullptr;
     // A string option's value as the handshake declares it.
     std::string (*current)() = nullptr;
@@ -84,15 +86,6 @@ std::string set_syzygy_path(const Value& v) {
     return "";
 }
 
-// The search's use of the tables, changed one setting at a time.
-template <class F>
-std::string change_tables(F f) {
-    Tablebase_Settings t = Session::engine->tablebase_settings();
-    f(t);
-    Session::engine->set_tablebase_settings(t);
-    return "";
-}
-
 std::string book_path() { return Session::book.loaded() ? Session::book.path() : "<empty>"; }
 std::string syzygy_path() { return tablebase_path().empty() ? "<empty>" : tablebase_path(); }
 
@@ -101,10 +94,11 @@ constexpr int MAX_PROBE_PIECES = 7;
 
 // More lines than a position has legal moves are simply not there.
 constexpr int MAX_MULTIPV = 256;
-constexpr int MAX_MOVE_OVERHEAD = 5000;
+constexpr int MAX_OVERHEAD = 5000;
 
 // One row per option, in the order of the handshake. UCI_LimitStrength and UCI_Elo take
 // precedence over Skill Level, which lays 0 to 20 on the same Elo scale.
+// clang-format off: a row an option, its fields named
 const Option options[] = {
     {.name = "Hash",
      .type = Type::SPIN,
@@ -122,8 +116,7 @@ const Option options[] = {
     {.name = "Move Overhead",
      .type = Type::SPIN,
      .default_value = Uci_Settings().move_overhead,
-     .min = 0,
-     .max = MAX_MOVE_OVERHEAD,
+     .max = MAX_OVERHEAD,
      .unit = "milliseconds",
      .number = &Uci_Settings::move_overhead},
     // The GUI analyses rather than plays, so no move comes from the book.
@@ -147,7 +140,6 @@ const Option options[] = {
     {.name = "Skill Level",
      .type = Type::SPIN,
      .default_value = MAX_SKILL_LEVEL,
-     .min = 0,
      .max = MAX_SKILL_LEVEL,
      .number = &Uci_Settings::skill_level},
     // The chances of win, draw and loss beside every score of the info lines.
@@ -165,26 +157,24 @@ const Option options[] = {
      .default_value = Tablebase_Settings().probe_depth,
      .min = 1,
      .max = MAX_PROBE_DEPTH,
-     .change =
-         [](const Value& v) { return change_tables([&](Tablebase_Settings& t) { t.probe_depth = int(v.number); }); },
+     .table_number = &Tablebase_Settings::probe_depth,
      .needs_tables = true},
     // Whether a win that the fifty-move rule turns into a draw counts as a draw.
     {.name = "Syzygy50MoveRule",
      .type = Type::CHECK,
      .default_value = Tablebase_Settings().rule50,
-     .change = [](const Value& v) { return change_tables([&](Tablebase_Settings& t) { t.rule50 = v.check; }); },
+     .table_flag = &Tablebase_Settings::rule50,
      .needs_tables = true},
     // The most pieces of a position looked up, kings included.
     {.name = "SyzygyProbeLimit",
      .type = Type::SPIN,
      .default_value = Tablebase_Settings().probe_limit,
-     .min = 0,
      .max = MAX_PROBE_PIECES,
      .unit = "pieces",
-     .change =
-         [](const Value& v) { return change_tables([&](Tablebase_Settings& t) { t.probe_limit = int(v.number); }); },
+     .table_number = &Tablebase_Settings::probe_limit,
      .needs_tables = true},
 };
+// clang-format on
 
 bool present(const Option& o) { return !o.needs_tables || tablebases_supported(); }
 
@@ -213,6 +203,20 @@ std::string read_value(const Option& o, const std::string& text, bool& check, lo
                    "from " + std::to_string(o.min) + " to " + std::to_string(o.max);
     }
     return "";
+}
+
+// A value read: into a setting of the dialect or of how the search probes the tables, or the
+// option's own change carried out. An empty answer when it was taken, else why not.
+std::string apply(const Option& o, bool check, long long number, const std::string& text) {
+    if (o.flag) settings.*o.flag = check;
+    if (o.number) settings.*o.number = int(number);
+    if (o.table_flag || o.table_number) {
+        Tablebase_Settings t = Session::engine->tablebase_settings();
+        if (o.table_flag) t.*o.table_flag = check;
+        if (o.table_number) t.*o.table_number = int(number);
+        Session::engine->set_tablebase_settings(t);
+    }
+    return o.change ? o.change(Value{check, number, text}) : "";
 }
 
 }  // namespace
@@ -248,9 +252,7 @@ void set_option(const Words& w, size_t at) {
         bool check = false;
         long long number = 0;
         std::string why = read_value(o, value, check, number);
-        if (why.empty() && o.flag) settings.*o.flag = check;
-        if (why.empty() && o.number) settings.*o.number = int(number);
-        if (why.empty() && o.change) why = o.change(Value{check, number, value});
+        if (why.empty()) why = apply(o, check, number, value);
         if (!why.empty()) info_string("option " + std::string(o.name) + " unchanged: " + why);
         return;
     }

@@ -8,6 +8,7 @@
 
 #include "eval/eval.h"
 #include "session/session.h"
+#include "tb/tb.h"
 #include "uci/internal.h"
 
 namespace {
