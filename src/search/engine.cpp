@@ -152,6 +152,8 @@ void Search_Engine::new_deadline() {
     time.start(now_ms(), pondering || limits.ponder);
 }
 
+Time_Budget Search_Engine::request_clock(const Clock_Request& r) { return time.request(r); }
+
 Time_Budget Search_Engine::ponder_hit() {
     interrupted = false;
     const int64_t now = now_ms();

@@ -141,7 +141,7 @@ class Search_Engine {
     Time_Control time_control() const { return time.record(); }
     void set_time_control(const Time_Control& tc) { time.set_record(tc); }
     // The time of the searches that follow a front end's go; answers the plan of its clock.
-    Time_Budget request_clock(const Clock_Request& r) { return time.request(r); }
+    Time_Budget request_clock(const Clock_Request& r);
     // The pondering search goes on as the search of the move, the time it has pondered counted
     // as spent: its allotment, and the time left to its limit from now; both -1 when it has no
     // deadline.
