@@ -14,7 +14,7 @@ namespace {
 
 const char* const USAGE =
     "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--book FILE [--book-plies N] "
-    "[--book-seed N]]";
+    "[--book-seed N]] [--chess960]";
 
 const char* const HELP_TEXT =
     "%s\n"
@@ -39,6 +39,10 @@ const char* const HELP_TEXT =
     "                      strength level, for repeatable games\n"
     "      --elo N         play weaker, at about N Elo (%d to %d; %d is full\n"
     "                      strength) in the console and under xboard\n"
+    "      --chess960      play Chess960 in the console and under xboard: setboard\n"
+    "                      reads its positions (X-FEN or Shredder-FEN), and castles\n"
+    "                      are written as the king taking its own rook (e1h1);\n"
+    "                      under UCI the option UCI_Chess960 decides\n"
     "  An option's value may also follow an equals sign, as in --book=FILE.\n"
     "\n"
     "The manual page garnock(6) describes the commands and time controls.\n";
@@ -86,6 +90,7 @@ struct Arguments {
     Book_Options book;
     Search_Options search;
     Strength_Level strength;  // --elo
+    bool chess960 = false;
 };
 
 // The flags that set what a UCI option sets, and the words of their refusal around the range.
@@ -162,6 +167,8 @@ Arguments read_arguments(int argc, char** argv) {
             args.help = true;
         } else if (arg == "--version") {
             args.version = true;
+        } else if (arg == "--chess960") {
+            args.chess960 = true;
         } else if (read_value_option(argc, argv, i, args)) {
             if (!args.valid) return args;
         } else {
@@ -219,6 +226,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        Session::chess960 = args.chess960;
         initialize();
         set_up_search(args.search);
         open_book(args.book);

@@ -121,6 +121,13 @@ const Option options[] = {
          settings.skill_level = int(v.number);
          return std::string();
      }},
+    // Positions from the next "position" on follow Chess960 rules, and castles are written as
+    // the king taking its own rook.
+    {"UCI_Chess960", Type::CHECK, 0, 0, 0, "",
+     [](const Value& v) {
+         settings.chess960 = v.check;
+         return std::string();
+     }},
 };
 
 // The rest of the option's "option" line, after its name.
