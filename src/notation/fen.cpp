@@ -161,7 +161,10 @@ std::string fen_form_fault(string_vector& f, bool chess960) {
 
 Board Board::from_fen(const string_vector& fields, bool position_only, bool chess960) {
     Board b;
+    // under Chess960 a right must name its rook, so a text without a castling field keeps none
     b.chess960 = chess960;
+    if (chess960)
+        for (int i = 0; i < 4; i++) b.set_castle_right(i, false);
     if (fields.empty()) return b;
 
     // row -1 is past the first rank: a closing "/" may lead there, but nothing may stand there

@@ -83,6 +83,8 @@ TEST(Chess960, CastlesAreOfferedOnlyWhenTheRulesAllow) {
         {"the king's last square taken", "4k3/8/8/8/8/8/8/R1NK3R w AH - 0 1", "d1h1"},
         {"the rook's last square taken, off the king's path", "4k3/8/8/8/8/8/8/RK1N4 w A - 0 1", ""},
         {"the king in check", "4r1k1/8/8/8/8/8/8/R3K1R1 w AG - 0 1", ""},
+        {"the king in check from a rook that the castling rook would shut out", "4k3/8/8/8/8/8/8/R3r1KR w AH - 0 1",
+         ""},
         {"a square the king crosses attacked", "4kr2/8/8/8/8/8/8/R1K4R w AH - 0 1", "c1a1"},
         {"the king's last square attacked", "2r1k3/8/8/8/8/8/8/R3K2R w AH - 0 1", "e1h1"},
         {"the rook's squares may be attacked", "1r2kr2/8/8/8/8/8/8/R3K2R w AH - 0 1", "e1a1"},

@@ -39,6 +39,10 @@ TEST(Chess960Fen, ReadsXFenAndShredderFenAndWritesXFen) {
             }
         EXPECT_EQ(x.hash, x.compute_hash());
     }
+    // A placement alone names no rook, so under Chess960 it keeps no right.
+    EXPECT_EQ(board_960("r3k2r/8/8/8/8/8/8/R3K2R").to_fen(), "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 0");
+    EXPECT_EQ(board_960("").to_fen(), "8/8/8/8/8/8/8/8 w - - 0 0");
+    EXPECT_EQ(board_960("").hash, board_from("8/8/8/8/8/8/8/8 w").hash);
     // The keys of standard positions do not change with the rules they are read under.
     EXPECT_EQ(board_960(START_FEN).hash, board_from(START_FEN).hash);
     EXPECT_EQ(board_960(KIWIPETE).hash, board_from(KIWIPETE).hash);
