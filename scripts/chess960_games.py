@@ -14,6 +14,7 @@ at the fifty-move rule or after --max-plies plies. The exit status is 0 when eve
 legal, 1 otherwise.
 """
 import argparse
+import os
 import multiprocessing
 import random
 import subprocess
@@ -186,6 +187,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--max-plies", type=int, default=300)
     args = ap.parse_args()
+    if not os.path.exists(args.stockfish):
+        sys.exit(f"{args.stockfish} is missing: install Debian's stockfish package (apt-get install stockfish)")
     shares = [list(range(k, args.games, args.jobs)) for k in range(args.jobs)]
     started = time.time()
     with multiprocessing.Pool(args.jobs) as pool:

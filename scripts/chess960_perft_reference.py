@@ -15,6 +15,7 @@ this one:
 Each line of the file is "fen;depth;nodes". The same seed writes the same file.
 """
 import argparse
+import os
 import random
 import subprocess
 import sys
@@ -119,6 +120,8 @@ def main():
     ap.add_argument("--seed", type=int, default=960)
     ap.add_argument("--out", default="tests/data/chess960_perft.txt")
     args = ap.parse_args()
+    if not os.path.exists(args.stockfish):
+        sys.exit(f"{args.stockfish} is missing: install Debian's stockfish package (apt-get install stockfish)")
     rnd = random.Random(args.seed)
     sf = Stockfish(args.stockfish)
     out = []
