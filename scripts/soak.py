@@ -51,6 +51,21 @@ FENS = [
 ]
 # Odd but readable position texts: missing fields, wrong counts, impossible rights,
 # pawns on the last ranks, kings missing or doubled, odd en-passant fields.
+# Chess960 positions for the runs that play it: start positions in X-FEN, the same rights in
+# Shredder-FEN, inner rooks named by their files, kings on b and g next to their rooks.
+FENS_960 = [
+    "bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1",
+    "nrkqbbrn/pppppppp/8/8/8/8/PPPPPPPP/NRKQBBRN w GBgb - 0 1",
+    "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w KQkq - 0 1",
+    "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+    "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w BGbg - 0 1",
+    "rr2k2r/pp3ppp/8/8/8/8/PP3PPP/RR2K2R w KBkb - 0 1",
+    "4k3/8/8/8/8/8/8/RK5R w KQ - 0 1",
+    "r5kr/ppp2ppp/8/8/8/8/PPP2PPP/R5KR b AHah - 3 9",
+    "4k3/8/8/8/8/8/8/qRK4R w BH - 0 1",
+    "1rk1r3/pppb1ppp/2n5/3pp3/8/2NP1N2/PPP1PPPP/1RK1R3 w KQkq - 0 5",
+]
+
 ODD_FENS = [
     "", "8/8/8/8/8/8/8/K6k", "8/8/8/8/8/8/8/K6k w", "8/8/8/8/8/8/8/K6k b - e3 0 1",
     "8/8/8/8/8/8/8/K6k w - - x 7", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
@@ -81,9 +96,9 @@ RANK_LINE = re.compile(r"^([.pnbrqkPNBRQK] ){7}[.pnbrqkPNBRQK]$")
 
 
 class Engine:
-    def __init__(self, binary, env):
+    def __init__(self, binary, env, args=()):
         binary = os.path.abspath(binary)
-        self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([binary, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=env, cwd=os.path.dirname(binary) or ".")
         self.out = queue.Queue()
         self.err = []
@@ -133,6 +148,19 @@ class Soak:
         self.stats["moves_taken_back"] = 0
         self.reasons = {}  # error replies by message
         self.transcript = []
+        # Whether this run plays Chess960 (--chess960 at the console, UCI_Chess960 under UCI):
+        # every second run, so that even the shortest soak plays it; the referee is told, so
+        # that it reads and writes as the engine does.
+        self.chess960 = False
+        self.stats["chess960_runs"] = 0
+
+    def rules(self, chess960):
+        self.chess960 = chess960
+        self.stats["chess960_runs"] += chess960
+        self.referee("rules 960" if chess960 else "rules standard")
+
+    def fens(self):
+        return FENS + FENS_960 if self.chess960 else FENS
 
     def referee(self, request):
         self.ref.stdin.write(request + "\n")
@@ -170,9 +198,9 @@ class Soak:
 
     def bad_fen(self):
         """A FEN that is no position: whatever the change, the reader or the king test refuses it."""
-        fields = self.rng.choice(FENS).split(" ")
+        fields = self.rng.choice(self.fens()).split(" ")
         ranks = fields[0].split("/")
-        op = self.rng.randrange(5)
+        op = self.rng.randrange(6 if self.chess960 else 5)
         if op == 0:
             r = self.rng.randrange(8)
             i = self.rng.randrange(len(ranks[r]))
@@ -185,8 +213,12 @@ class Soak:
             ranks[r] = "1" + ranks[r]
         elif op == 3:
             ranks.append(self.rng.choice(["8", "K7", "p7"]))
-        else:
+        elif op == 4:
             fields[3] = self.rng.choice(["z9", "e", "i3", "e0"])
+        else:
+            # a castling field that no position fits: a rook named twice or none on that side,
+            # a character that names no rook
+            fields[2] = self.rng.choice(["KK", "qq", "HH", "bb", "KQkqX", "K-", "Zk", "Kkk"])
         fields[0] = "/".join(ranks)
         return " ".join(fields)
 
@@ -256,7 +288,7 @@ class Soak:
         if r < 0.30:
             return self.user_move(legal)
         if r < 0.38:
-            return "setboard " + (self.rng.choice(FENS) if self.rng.random() < 0.75 else self.odd_fen())
+            return "setboard " + (self.rng.choice(self.fens()) if self.rng.random() < 0.75 else self.odd_fen())
         if r < 0.45:
             return self.level()
         if r < 0.52:
@@ -290,7 +322,7 @@ class Soak:
         if r < 0.45:
             base, head = self.START, "position startpos"
         elif r < 0.85:
-            base = self.rng.choice(FENS)
+            base = self.rng.choice(self.fens())
             head = "position fen " + base
         else:
             base = self.odd_fen()
@@ -369,7 +401,8 @@ class Soak:
         eng = Engine(self.args.bin, self.env)
         self.stats["starts"] += 1
         self.stats["uci_runs"] += 1
-        eng.send("uci\n")
+        self.rules(self.stats["starts"] % 2 == 0)
+        eng.send("uci\n" + ("setoption name UCI_Chess960 value true\n" if self.chess960 else ""))
         if not self.await_uci(eng, [], {"uciok": 1}):
             self.finish(eng, None, False)
             return 0
@@ -494,7 +527,8 @@ class Soak:
         # Every few runs speak UCI, so that even a short soak covers both dialects.
         if self.args.uci_every > 0 and self.stats["starts"] % self.args.uci_every == 1:
             return self.run_uci_engine(budget)
-        eng = Engine(self.args.bin, self.env)
+        self.rules(self.stats["starts"] % 2 == 0)
+        eng = Engine(self.args.bin, self.env, ["--chess960"] if self.chess960 else [])
         self.stats["starts"] += 1
         fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
         legal = self.legal(fen)
@@ -738,7 +772,7 @@ class Soak:
         s = self.stats
         print(f"soak: {s['lines']} lines, {s['user_moves']} legal user moves, {s['engine_moves']} engine moves "
               f"checked, {s['bestmoves']} UCI bestmoves and {s['info_lines']} info lines checked, {s['starts']} program runs "
-              f"({s['uci_runs']} in UCI; ended by: {s['quits']} quit, {s['eofs']} end of input, "
+              f"({s['uci_runs']} in UCI, {s['chess960_runs']} in Chess960; ended by: {s['quits']} quit, {s['eofs']} end of input, "
               f"{s['dumppawns_stopped']} DUMPPAWNS stopped), {s['error_replies']} error replies "
               f"({s['bad_text_checked']} lines of bad text checked to change nothing), "
               f"{s['takebacks_checked']} takebacks checked ({s['moves_taken_back']} moves taken back), "

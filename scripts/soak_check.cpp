@@ -6,6 +6,8 @@
 //                           front end may ask for a move in any position with one)
 //   uci <fen>            -> as legal, or "refused <why>" for what a UCI position refuses: a FEN
 //                           out of form, or a position that cannot arise in a game
+//   rules 960|standard   -> "ok": the FENs and moves of the requests that follow are read and
+//                           written under Chess960 rules, or standard ones (the default)
 // "over" means the position is finished (no legal move, or the fifty-move count reached),
 // so no move may be played in it at all.
 #include <iostream>
@@ -15,6 +17,8 @@
 #include "notation/notation.h"
 
 namespace {
+
+bool chess960 = false;
 
 bool legal(const Board& b, const Move& m) {
     Board copy = b;
@@ -59,25 +63,32 @@ int main() {
     while (std::getline(std::cin, line)) {
         std::string reply;
         try {
-            if (line.rfind("legal ", 0) == 0) {
-                Board b = Board::from_fen(line.substr(6), false);
+            if (line.rfind("rules ", 0) == 0) {
+                chess960 = line.substr(6) == "960";
+                reply = "ok";
+            } else if (line.rfind("legal ", 0) == 0) {
+                Board b = Board::from_fen(line.substr(6), false, chess960);
                 reply = b.has_both_kings() ? list(b) : "nokings";
             } else if (line.rfind("uci ", 0) == 0) {
                 string_vector fields = tokenize(line.substr(4));
-                std::string why = fen_form_fault(fields);
+                std::string why = fen_form_fault(fields, chess960);
                 Board b;
                 if (why.empty()) {
-                    b = Board::from_fen(fields, false);
-                    why = position_fault(b);
+                    try {
+                        b = Board::from_fen(fields, false, chess960);
+                        why = position_fault(b);
+                    } catch (const std::string& e) {
+                        why = e.substr(e.rfind("Bad FEN: ", 0) == 0 ? 9 : 0);
+                    }
                 }
                 reply = why.empty() ? list(b) : "refused " + why;
             } else if (line.rfind("check ", 0) == 0) {
                 size_t bar = line.find('|');
-                Board b = Board::from_fen(line.substr(6, bar - 6), false);
+                Board b = Board::from_fen(line.substr(6, bar - 6), false, chess960);
                 reply = b.has_both_kings() ? check(b, bar == std::string::npos ? "" : line.substr(bar + 1)) : "nokings";
             } else if (line.rfind("after ", 0) == 0) {
                 size_t bar = line.find('|');
-                Board b = Board::from_fen(line.substr(6, bar - 6), false);
+                Board b = Board::from_fen(line.substr(6, bar - 6), false, chess960);
                 reply = b.has_both_kings() ? play(b, bar == std::string::npos ? "" : line.substr(bar + 1)) : "nokings";
             } else {
                 reply = "unknown request";

@@ -35,6 +35,9 @@
 #   --opening-games PGN [--first-game N]
 #                     start the games where the games of PGN end (tests/data/match_openings.pgn),
 #                     each twice with the colours reversed, from the Nth game on (default 1)
+#   --variant NAME    play a variant: fischerandom is Chess960, every game from another start
+#                     position that xboard draws (UCI engines, through polyglot, are told
+#                     UCI_Chess960); the summary counts each side's castles
 #   --timeout SECONDS give up on xboard after this long (default from the time control)
 #   --combine DIR...  play nothing: add up the scores of earlier matches (their summary.txt)
 #
@@ -46,7 +49,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-usage() { sed -n '2,44p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,47p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 # The Elo difference of a score of W wins, L losses and D draws, its 95% error margin from the
 # spread of the game results, and the likelihood of superiority, as match runners print them.
@@ -112,6 +115,7 @@ engine_options=""
 opponent_options=""
 opening_games=""
 first_game=1
+variant=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --games) games=${2:?}; shift 2 ;;
@@ -129,6 +133,7 @@ while [ $# -gt 0 ]; do
     --opening-games) opening_games=${2:?}; shift 2 ;;
     --first-game) first_game=${2:?}; shift 2 ;;
     --timeout) timeout_s=${2:?}; shift 2 ;;
+    --variant) variant=${2:?}; shift 2 ;;
     -h|--help) usage ;;
     -*) echo "xboard_match: unknown option $1" >&2; usage ;;
     *) engine=$1; shift ;;
@@ -270,6 +275,7 @@ if [ -n "$opening_games" ]; then
     { echo "xboard_match: cannot read the games of '$opening_games'" >&2; exit 2; }
   extra+=(-lgf "$out/openings.pgn" -lgi -2)
 fi
+[ -z "$variant" ] || extra+=(-variant "$variant")
 
 echo "xboard_match: $first_name ($first_cmd) vs $second_name ($second_cmd), $games games at $tc${openings:+, openings from $openings (position $first_opening on)}; output in $out"
 start=$(date +%s)
@@ -296,7 +302,7 @@ elapsed=$(( $(date +%s) - start ))
 # GameEnds entry; the PGN file keeps the moves of the others.
 touch "$pgn" "$debug"
 RATING_LINES="$(declare -f rating_lines); rating_lines \"\$@\"" \
-LOADED=$([ -n "$opening_games" ] && echo 1 || echo "") \
+LOADED=$([ -n "$opening_games" ] && echo 1 || echo "") VARIANT="$variant" \
 FIRST="$first_name" SECOND="$second_name" GAMES="$games" XBOARD_STATUS=$status perl -e '
   use strict; use warnings;
   my ($pgn_file, $debug_file, $xout_file) = @ARGV;
@@ -369,6 +375,26 @@ FIRST="$first_name" SECOND="$second_name" GAMES="$games" XBOARD_STATUS=$status p
   print `bash -c "\$RATING_LINES" rating $w $l $d`;
   my $saved = () = $read->($pgn_file) =~ /^\[Event /mg;
   print "Games saved in the PGN file: $saved (games without a move are not saved)\n";
+  # The castles of each side, by the moves of the saved games: the first word after a move
+  # number is the move of White, the next the move of Black.
+  if ($ENV{VARIANT}) {
+    my %castles = ($name{first} => 0, $name{second} => 0);
+    for my $game (grep { /\S/ } split /(?=^\[Event )/m, $read->($pgn_file)) {
+      my ($white) = $game =~ /^\[White "([^"]*)"\]/m;
+      my ($black) = $game =~ /^\[Black "([^"]*)"\]/m;
+      (my $moves = $game) =~ s/^\[.*\]\s*$//mg;
+      $moves =~ s/\{[^}]*\}//g;
+      my $side = 0;
+      for my $word (split /\s+/, $moves) {
+        if ($word =~ /^\d+\.$/) { $side = 0; next }
+        if ($word =~ /^\d+\.\.\.$/) { $side = 1; next }
+        next unless $word =~ /^(?:[NBRQK]|[a-h]|O-O)/;
+        $castles{$side ? $black : $white}++ if $word =~ /^O-O/;
+        $side = 1 - $side;
+      }
+    }
+    printf "Castles (%s): %s\n", $ENV{VARIANT}, join(", ", map { "$_ $castles{$_}" } sort keys %castles);
+  }
 
   push @abnormal, sprintf("only %d of %d games were finished", $n, $ENV{GAMES}) if $n < $ENV{GAMES};
   push @abnormal, "xboard exit status $ENV{XBOARD_STATUS}" if $ENV{XBOARD_STATUS} != 0;

@@ -94,20 +94,29 @@ inline constexpr uint8_t corner_rights[64] = {1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0
 inline void drop_rights(Board& b, unsigned lost) {
     if ((lost & 1) && b.white_can_castle_queenside) {
         b.white_can_castle_queenside = 0;
-        b.hash ^= castle_keys[0];
+        b.hash ^= castle_rook_keys[b.castle_rooks[0]];
     }
     if ((lost & 2) && b.white_can_castle_kingside) {
         b.white_can_castle_kingside = 0;
-        b.hash ^= castle_keys[1];
+        b.hash ^= castle_rook_keys[b.castle_rooks[1]];
     }
     if ((lost & 4) && b.black_can_castle_queenside) {
         b.black_can_castle_queenside = 0;
-        b.hash ^= castle_keys[2];
+        b.hash ^= castle_rook_keys[b.castle_rooks[2]];
     }
     if ((lost & 8) && b.black_can_castle_kingside) {
         b.black_can_castle_kingside = 0;
-        b.hash ^= castle_keys[3];
+        b.hash ^= castle_rook_keys[b.castle_rooks[3]];
     }
+}
+
+// The Chess960 rights whose rook stands on from or to, as bits 0..3 of the rights. Out of
+// line, as is the Chess960 castle: inlined, they would crowd the standard moves' code.
+[[gnu::noinline, gnu::cold]] inline unsigned rook_rights(const Board& b, Coord from, Coord to) {
+    unsigned lost = 0;
+    for (int i = 0; i < 4; i++)
+        if (b.castle_rooks[i] == from || b.castle_rooks[i] == to) lost |= 1u << i;
+    return lost;
 }
 
 // Whether the king of colour c on square k is attacked by the pieces of them, the kinds read
@@ -195,6 +204,69 @@ inline bool castle(Board& b, Coord king_from, Coord king_to, Coord rook_from, Co
     return legal;
 }
 
+// The squares from a to b, both included, on one rank.
+inline bitboard rank_span(Coord a, Coord b) {
+    const Coord lo = a < b ? a : b, hi = a < b ? b : a;
+    return (bitboard(2) << hi) - (bitboard(1) << lo);
+}
+
+// Whether the Chess960 castle of the king on king_from with the rook on rook_from is legal,
+// read off the board before the move without changing it: the king ends on the g- or c-file,
+// the rook beside it on the f- or d-file, every square either crosses or lands on is empty
+// but for those two, and no square of the king's path is attacked before the move. Its last
+// square is tested again with both pieces moved, since the rook that leaves may have
+// shielded it from a slider behind.
+inline bool castle_960_legal(const Board& b, Coord king_from, Coord rook_from) {
+    const Color mover = b.to_move;
+    const bool kingside = rook_from > king_from;
+    const Coord rank = Coord(king_from & 56);
+    const Coord king_to = Coord(rank + (kingside ? 6 : 2)), rook_to = Coord(rank + (kingside ? 5 : 3));
+    const bitboard own = mover == WHITE ? b.white : b.black, them = mover == WHITE ? b.black : b.white;
+    // a move read from text may call itself castling on a board that does not fit it
+    const bitboard pair = masks_0[king_from] | masks_0[rook_from];
+    if (!(own & b.kings & masks_0[king_from]) || !(own & b.rooks & masks_0[rook_from]) || (rook_from & 56) != rank ||
+        (b.occupied & ~pair & (rank_span(king_from, king_to) | rank_span(rook_from, rook_to))))
+        return false;
+    // attacked_by rather than is_attacked: another call of that would change how the compiler
+    // inlines it on the standard moves' path
+    for (bitboard path = rank_span(king_from, king_to); path; path &= path - 1)
+        if (attacked_by(b, lowest_square(path), mover, them, [&] { return Occupancies::of(b); })) return false;
+    return !attacked_by(b, king_to, mover, them, [&] {
+        auto after = [&](bitboard occupied, const bitboard(&masks)[64]) {
+            return (occupied & ~(masks[king_from] | masks[rook_from])) | masks[king_to] | masks[rook_to];
+        };
+        return Occupancies{after(b.occupied, masks_0), after(b.occupied_45, masks_45), after(b.occupied_90, masks_90),
+                           after(b.occupied_135, masks_135)};
+    });
+}
+
+// The Chess960 castle itself, once legal, with the mover's rights already gone. Out of line:
+// inlined, it would crowd the standard moves' code.
+[[gnu::noinline, gnu::cold]] inline void castle_960(Board& b, Coord king_from, Coord rook_from) {
+    const Color mover = b.to_move;
+    const bool kingside = rook_from > king_from;
+    const Coord rank = Coord(king_from & 56);
+    // lifted before either lands: the king may land where the rook stood, or the other way
+    remove_piece(b, KING, mover, king_from);
+    remove_piece(b, ROOK, mover, rook_from);
+    add_piece(b, KING, mover, Coord(rank + (kingside ? 6 : 2)));
+    add_piece(b, ROOK, mover, Coord(rank + (kingside ? 5 : 3)));
+    b.hash ^= side_key;
+    b.pawn_hash ^= side_key;
+    b.to_move = invert(mover);
+    if (mover == WHITE) {
+        if (kingside)
+            b.white_castled_kingside = 1;
+        else
+            b.white_castled_queenside = 1;
+    } else {
+        if (kingside)
+            b.black_castled_kingside = 1;
+        else
+            b.black_castled_queenside = 1;
+    }
+}
+
 }  // namespace board_detail
 
 template <Apply_Scope S>
@@ -235,6 +307,12 @@ template <Apply_Scope S>
 
     if (kind == KING) {
         if constexpr (all) drop_rights(*this, mover == WHITE ? 3u : 12u);
+        if (m.castle) {
+            // decided on the board before the move, which VERDICT leaves as it is
+            if (!castle_960_legal(*this, from, to)) return false;
+            if constexpr (all) castle_960(*this, from, to);
+            return true;
+        }
         if (mover == WHITE ? from == E1 && (to == G1 || to == C1) : from == E8 && (to == G8 || to == C8)) {
             bool kingside = to == G1 || to == G8;
             Coord rank = mover == WHITE ? A1 : A8;
@@ -247,7 +325,8 @@ template <Apply_Scope S>
     }
 
     // a rook leaving or taken on its corner takes that corner's right with it
-    if (kind == ROOK || capture == ROOK) drop_rights(*this, corner_rights[from] | corner_rights[to]);
+    if (kind == ROOK || capture == ROOK)
+        drop_rights(*this, chess960 ? rook_rights(*this, from, to) : corner_rights[from] | corner_rights[to]);
 
     hash ^= side_key;
     pawn_hash ^= side_key;

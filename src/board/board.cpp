@@ -18,7 +18,7 @@ Board::Board() {
     hash = side_key ^ castle_keys[0] ^ castle_keys[1] ^ castle_keys[2] ^ castle_keys[3] ^ en_passant_keys[0];
 }
 
-Board Board::start_position() { return from_fen(START_FEN, false); }
+Board Board::start_position(bool chess960) { return from_fen(START_FEN, false, chess960); }
 
 uint8_t Board::flags() const {
     return uint8_t(white_castled_kingside | white_castled_queenside << 1 | white_can_castle_queenside << 2 |
@@ -67,6 +67,22 @@ void Board::set_color(Color c) {
     }
 }
 
+bool Board::castle_right(int i) const {
+    switch (i) {
+    case 0: return white_can_castle_queenside;
+    case 1: return white_can_castle_kingside;
+    case 2: return black_can_castle_queenside;
+    case 3: return black_can_castle_kingside;
+    default: return false;
+    }
+}
+
+void Board::set_castle_rook(int i, Coord rook) {
+    assert(i >= 0 && i < 4 && rook < 64);
+    if (castle_right(i)) hash ^= castle_rook_keys[castle_rooks[i]] ^ castle_rook_keys[rook];
+    castle_rooks[i] = rook;
+}
+
 void Board::set_castle_right(int i, bool on) {
     bool was;
     switch (i) {
@@ -88,15 +104,13 @@ void Board::set_castle_right(int i, bool on) {
         break;
     default: return;
     }
-    if (was != on) hash ^= castle_keys[i];
+    if (was != on) hash ^= castle_rook_keys[castle_rooks[i]];
 }
 
 hash_t Board::compute_hash() const {
     hash_t h = to_move == WHITE ? side_key : 0;
-    if (white_can_castle_queenside) h ^= castle_keys[0];
-    if (white_can_castle_kingside) h ^= castle_keys[1];
-    if (black_can_castle_queenside) h ^= castle_keys[2];
-    if (black_can_castle_kingside) h ^= castle_keys[3];
+    for (int i = 0; i < 4; i++)
+        if (castle_right(i)) h ^= castle_rook_keys[castle_rooks[i]];
     h ^= en_passant_keys[en_passant];
     for (Coord s = 0; s < 64; s++) {
         Kind k = get_kind(s);

@@ -41,7 +41,10 @@ struct Move {
     int32_t capture : 4;
     int32_t promote : 4;
     uint32_t en_passant : 1;
-    uint32_t unused : 5;
+    // A Chess960 castle, written as the king taking its own rook: from is the king's square,
+    // to the rook's. Standard castling stays the king's two-square move and never sets it.
+    uint32_t castle : 1;
+    uint32_t unused : 4;
 
     bool is_capture() const { return capture != NULL_KIND; }
     Color get_color() const { return Color(color); }
@@ -66,7 +69,15 @@ inline constexpr Move make_move(Coord from, Coord to, Color c, Kind k, Kind capt
     m.capture = capture;
     m.promote = promote;
     m.en_passant = en_passant;
+    m.castle = 0;
     m.unused = 0;
+    return m;
+}
+
+// The Chess960 castle of the king on king with the rook on rook.
+inline constexpr Move make_castle(Coord king, Coord rook, Color c) {
+    Move m = make_move(king, rook, c, KING);
+    m.castle = 1;
     return m;
 }
 
@@ -154,6 +165,9 @@ extern hash_t side_key;
 extern hash_t piece_keys[768];
 extern hash_t en_passant_keys[64];
 extern hash_t castle_keys[4];
+// The key of a castling right by the square of the rook it names: on a1, h1, a8 and h8 the
+// four keys above, so that a standard position keeps its key; 0 off the first and last ranks.
+extern hash_t castle_rook_keys[64];
 
 // Per colour, kind and square, what a piece adds to the board's sums: its Zobrist key and
 // its two piece-square values, gathered so that placing or lifting a piece reads one entry.
@@ -222,6 +236,9 @@ struct Board {
     uint8_t black_castled_queenside : 1;
     uint8_t black_can_castle_queenside : 1;
     uint8_t black_can_castle_kingside : 1;
+    // Chess960 rules and notation: castles are generated and written as the king taking its
+    // own rook, and the rights may name rooks on any file.
+    bool chess960 = false;
     uint16_t half_move_clock = 0;
     uint16_t full_move_number = 0;
     hash_t hash = 0;
@@ -230,9 +247,14 @@ struct Board {
     Psq_Sum psq_sums[2] = {{0, 0}, {0, 0}};
     uint8 piece_counts[2][6] = {};
     uint8 pawn_file_counts[2][8] = {};
+    // The square of the rook each castling right names, in the order of the rights (0 White's
+    // a-side rook, 1 White's h-side rook, 2 and 3 Black's). These bytes sit where the padding
+    // was, so a board is no larger to copy.
+    Coord castle_rooks[4] = {0, 7, 56, 63};
 
     Board();  // the empty board: White to move, all four rights, nobody castled
-    static Board start_position();
+    // The standard start; with chess960, under Chess960 rules and notation.
+    static Board start_position(bool chess960 = false);
 
     // Every field, one by one, so that a field added later is compared too; the padding,
     // which a copy need not carry over, is not.
@@ -245,6 +267,9 @@ struct Board {
     Kind get_kind(Coord idx) const;
     void set_color(Color c);
     void set_castle_right(int i, bool on);
+    bool castle_right(int i) const;
+    // Names the rook of right i, the key following when the right is held.
+    void set_castle_rook(int i, Coord rook);
     bitboard& color_to_board(Color c) {
         assert(c == WHITE || c == BLACK);
         return c == WHITE ? white : black;
@@ -308,8 +333,10 @@ struct Board {
 
   public:
     // FEN and display text (notation/fen.cpp)
-    static Board from_fen(const string_vector& fields, bool position_only);
-    static Board from_fen(const std::string& text, bool position_only);
+    // With chess960 the castling field is read as X-FEN or Shredder-FEN against the pieces,
+    // and a field that names no rook fitting the king is refused.
+    static Board from_fen(const string_vector& fields, bool position_only, bool chess960 = false);
+    static Board from_fen(const std::string& text, bool position_only, bool chess960 = false);
     std::string to_fen() const;
     std::string to_string() const;
 

@@ -124,6 +124,25 @@ inline void emit_pawn(Emitter& e, Coord s, bitboard targets, bitboard ep, bool p
         e.piece_moves(PAWN, s, targets);
 }
 
+// The Chess960 castles of the king on k, the h-side first: each right whose rook still
+// stands on the king's rank, on its side of the king, with every square that the king and
+// the rook cross or land on empty but for those two.
+inline void gen_castles_960(Emitter& e, Coord k, bitboard own_rooks) {
+    const Board& b = e.b;
+    const int first = e.us == WHITE ? 0 : 2;
+    for (int i : {first + 1, first}) {
+        if (!b.castle_right(i)) continue;
+        const Coord rook = b.castle_rooks[i];
+        const bool kingside = i == first + 1;
+        if (!(own_rooks & masks_0[rook]) || (rook & 56) != (k & 56) || (rook > k) != kingside) continue;
+        const Coord rank = Coord(k & 56);
+        const Coord king_to = Coord(rank + (kingside ? 6 : 2)), rook_to = Coord(rank + (kingside ? 5 : 3));
+        const bitboard path = board_detail::rank_span(k, king_to) | board_detail::rank_span(rook, rook_to);
+        if (b.occupied & path & ~(masks_0[k] | masks_0[rook])) continue;
+        e.add(make_castle(k, rook, e.us));
+    }
+}
+
 }  // namespace
 
 Move_Vector::Move_Vector(const Board& b) { b.gen_all(*this); }
@@ -173,7 +192,9 @@ void Board::gen_all(Move_Vector& out) const {
     // Castling asks for the right and empty squares between; the king and rook must also
     // stand at home, since a position read from text may keep rights without them.
     bitboard own_rooks = rooks & own;
-    if (us == WHITE) {
+    if (chess960) {
+        gen_castles_960(e, k, own_rooks);
+    } else if (us == WHITE) {
         if (k == 4) {
             if (white_can_castle_kingside && !(occupied & 0x60ull) && (own_rooks & masks_0[7]))
                 e.add(make_move(4, 6, WHITE, KING));

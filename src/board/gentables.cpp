@@ -32,6 +32,7 @@ hash_t side_key;
 hash_t piece_keys[768];
 hash_t en_passant_keys[64];
 hash_t castle_keys[4];
+hash_t castle_rook_keys[64];
 Piece_Square piece_squares[2][6][64];
 
 hash_t get_zobrist_piece_key(Color c, Kind k, Coord idx) {
@@ -192,6 +193,10 @@ void init_tables() {
     en_passant_keys[0] = 0;
     for (int i = 1; i < 64; i++) en_passant_keys[i] = next_key(gen);
     for (int i = 0; i < 4; i++) castle_keys[i] = next_key(gen);
+    // the rights of Chess960 rooks off the corners draw after every standard key
+    const Coord corners[4] = {0, 7, 56, 63};
+    for (int i = 0; i < 4; i++) castle_rook_keys[corners[i]] = castle_keys[i];
+    for (int s : {1, 2, 3, 4, 5, 6, 57, 58, 59, 60, 61, 62}) castle_rook_keys[s] = next_key(gen);
     for (int c = 0; c < 2; c++)
         for (int k = 0; k < 6; k++)
             for (int s = 0; s < 64; s++) {

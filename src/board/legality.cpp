@@ -36,7 +36,28 @@ std::string count_fault(const Board& b, Color c) {
     return "";
 }
 
+// A Chess960 right needs the king on its first rank and the rook it names on the same rank,
+// on the side of the king that the right is for.
+std::string castling_fault_960(const Board& b) {
+    for (int i = 0; i < 4; i++) {
+        if (!b.castle_right(i)) continue;
+        const Color c = i < 2 ? WHITE : BLACK;
+        const bool kingside = i % 2 == 1;
+        const Coord rook = b.castle_rooks[i];
+        const bitboard king = b.kings & b.color_to_board(c);
+        const std::string right = fault_of(c, kingside ? "'s h-side castling right" : "'s a-side castling right");
+        if (!holds(b, ROOK, c, rook)) return right + " without its rook on " + coord_to_string(rook);
+        const int home = c == WHITE ? 0 : 56;
+        if (!king || (lowest_square(king) & 56) != home || (rook & 56) != home)
+            return right + " without the king and its rook on the first rank";
+        if ((rook > lowest_square(king)) != kingside)
+            return right + " with the rook on " + coord_to_string(rook) + " on the king's other side";
+    }
+    return "";
+}
+
 std::string castling_fault(const Board& b) {
+    if (b.chess960) return castling_fault_960(b);
     const struct {
         bool right;
         char letter;

@@ -208,6 +208,8 @@ std::vector<Book_Entry> Opening_Book::entries(hash_t key) const {
 
 std::vector<Book_Move> Opening_Book::moves(const Board& b) const {
     std::vector<Book_Move> result;
+    // a book holds standard games, and its castles are standard castles
+    if (b.chess960) return result;
     for (const Book_Entry& e : entries(polyglot_key(b))) {
         if (e.weight == 0) continue;  // a weight of zero marks a move never to be played
         Move m = decode_book_move(b, e.move);

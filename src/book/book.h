@@ -58,7 +58,7 @@ class Opening_Book {
     // can no longer be read).
     std::vector<Book_Entry> entries(hash_t key) const;
     // The legal book moves of b, heaviest first; entries whose move is not legal in b, or
-    // whose weight is zero, are left out.
+    // whose weight is zero, are left out. A Chess960 position has none.
     std::vector<Book_Move> moves(const Board& b) const;
     // A move for the engine to play at once: one of the book moves of b chosen at random in
     // proportion to its weight, or NULL_MOVE when the book is off, unloaded, past its ply

@@ -43,6 +43,10 @@ Move Board::from_calg(const std::string& text) const {
     int from = read_square(text, 0), to = read_square(text, 2);
     if (from < 0 || to < 0) return NULL_MOVE;
     Kind kind = get_kind(Coord(from)), capture = get_kind(Coord(to));
+    // in Chess960 the king taking its own rook is the castle with that rook
+    const bitboard own = color_to_board(to_move);
+    if (chess960 && kind == KING && capture == ROOK && (own & masks_0[from]) && (own & masks_0[to]))
+        return text.size() == 4 ? make_castle(Coord(from), Coord(to), to_move) : NULL_MOVE;
     Kind promote = NULL_KIND;
     if (kind == PAWN && text.size() > 4) {
         if (!is_piece_letter(text[4])) return NULL_MOVE;

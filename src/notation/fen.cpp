@@ -20,7 +20,24 @@ uint16_t read_counter(const std::string& field) {
     return uint16_t(v);
 }
 
+// X-FEN: K, Q, k or q for the outermost rook on its side of the king, the rook's file
+// letter for one with another rook beyond it.
+std::string castling_field_960(const Board& b) {
+    std::string s;
+    for (int i : {1, 0, 3, 2}) {
+        if (!b.castle_right(i)) continue;
+        const Color c = i < 2 ? WHITE : BLACK;
+        const Coord rook = b.castle_rooks[i];
+        const bitboard rank = 0xFFull << (rook & 56);
+        const bitboard beyond = i % 2 ? rank & ~((bitboard(2) << rook) - 1) : rank & ((bitboard(1) << rook) - 1);
+        char letter = b.rooks & b.color_to_board(c) & beyond ? char('A' + (rook & 7)) : i % 2 ? 'K' : 'Q';
+        s += c == WHITE ? letter : char(tolower(letter));
+    }
+    return s.empty() ? "-" : s;
+}
+
 std::string castling_field(const Board& b) {
+    if (b.chess960) return castling_field_960(b);
     std::string s;
     if (b.white_can_castle_kingside) s += 'K';
     if (b.white_can_castle_queenside) s += 'Q';
@@ -64,9 +81,59 @@ bool is_placement(const std::string& field) {
     return ranks == 8 && squares == 8;
 }
 
+// The Chess960 castling field against the pieces read: K and Q name the outermost rook on
+// their side of the king, a file letter the rook on that file, upper case for White. Each
+// right must name a rook of its colour on the king's first rank, one on each side of the king.
+void read_castling_960(Board& b, const std::string& field) {
+    if (field == "-") return;
+    const std::string bad = "Bad FEN: castling field " + field + ": ";
+    int named[4] = {-1, -1, -1, -1};
+    for (char c : field) {
+        const unsigned char u = (unsigned char)toupper((unsigned char)c);
+        if (!(u == 'K' || u == 'Q' || (u >= 'A' && u <= 'H')) || !isalpha((unsigned char)c))
+            throw bad + "'" + c + "' is not K, Q or a file letter";
+        const Color col = isupper((unsigned char)c) ? WHITE : BLACK;
+        const char* colour = col == WHITE ? "white" : "black";
+        const int home = col == WHITE ? 0 : 56;
+        const bitboard own = b.color_to_board(col);
+        const int kings = popcount(b.kings & own);
+        if (kings != 1)
+            throw bad + (col == WHITE ? "White" : "Black") + " has " + std::to_string(kings) + " kings, not one";
+        const Coord k = lowest_square(b.kings & own);
+        if ((k & 56) != home)
+            throw bad + "the " + colour + " king on " + coord_to_string(k) + " is not on its first rank";
+        const bitboard rank_rooks = b.rooks & own & (0xFFull << home);
+        const std::string letter(1, c);
+        Coord rook;
+        if (u == 'K' || u == 'Q') {
+            const bitboard side =
+                u == 'K' ? rank_rooks & ~((bitboard(2) << k) - 1) : rank_rooks & ((bitboard(1) << k) - 1);
+            if (!side)
+                throw bad + letter + " names no " + colour + " rook on the king's rank towards the " +
+                    (u == 'K' ? "h" : "a") + "-file";
+            rook = u == 'K' ? Coord(63 - __builtin_clzll(side)) : lowest_square(side);
+        } else {
+            rook = Coord(home + (u - 'A'));
+            if (!(rank_rooks & masks_0[rook]))
+                throw bad + letter + " names no " + colour + " rook on " + coord_to_string(rook);
+        }
+        const int i = (col == WHITE ? 0 : 2) + (rook > k ? 1 : 0);
+        if (named[i] == rook) throw bad + "the rook on " + coord_to_string(rook) + " is named twice";
+        if (named[i] >= 0)
+            throw bad + "the " + colour + " king on " + coord_to_string(k) + " is not between its rooks on " +
+                coord_to_string(Coord(named[i])) + " and " + coord_to_string(rook);
+        named[i] = rook;
+    }
+    for (int i = 0; i < 4; i++) {
+        if (named[i] < 0) continue;
+        b.set_castle_rook(i, Coord(named[i]));
+        b.set_castle_right(i, true);
+    }
+}
+
 }  // namespace
 
-std::string fen_form_fault(string_vector& f) {
+std::string fen_form_fault(string_vector& f, bool chess960) {
     if (f.size() < 4) return "a FEN has placement, side to move, castling and en-passant fields";
     if (f.size() > 6) return "more than six fields";
     for (char c : f[0])
@@ -77,8 +144,12 @@ std::string fen_form_fault(string_vector& f) {
     const std::string& castling = f[2];
     bool repeated = false;
     for (char c : castling) repeated = repeated || std::count(castling.begin(), castling.end(), c) > 1;
-    if (castling != "-" && (castling.find_first_not_of("KQkq") != std::string::npos || repeated))
+    if (chess960) {
+        if (castling != "-" && (castling.find_first_not_of("KQkqABCDEFGHabcdefgh") != std::string::npos || repeated))
+            return "castling field " + castling + " is not - or some of KQkq and the rooks' files A-H, a-h";
+    } else if (castling != "-" && (castling.find_first_not_of("KQkq") != std::string::npos || repeated)) {
         return "castling field " + castling + " is not - or some of KQkq";
+    }
     const std::string& ep = f[3];
     if (ep != "-" && (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6')))
         return "en-passant field " + ep + " is not - or a square of the third or sixth rank";
@@ -88,8 +159,12 @@ std::string fen_form_fault(string_vector& f) {
     return "";
 }
 
-Board Board::from_fen(const string_vector& fields, bool position_only) {
+Board Board::from_fen(const string_vector& fields, bool position_only, bool chess960) {
     Board b;
+    // under Chess960 a right must name its rook, so a text without a castling field keeps none
+    b.chess960 = chess960;
+    if (chess960)
+        for (int i = 0; i < 4; i++) b.set_castle_right(i, false);
     if (fields.empty()) return b;
 
     // row -1 is past the first rank: a closing "/" may lead there, but nothing may stand there
@@ -120,15 +195,19 @@ Board Board::from_fen(const string_vector& fields, bool position_only) {
     for (int i = 0; i < 4; i++) b.set_castle_right(i, false);
     if (fields.size() < 3) return b;
 
-    for (char c : fields[2]) {
-        if (c == 'K')
-            b.set_castle_right(1, true);
-        else if (c == 'Q')
-            b.set_castle_right(0, true);
-        else if (c == 'k')
-            b.set_castle_right(3, true);
-        else if (c == 'q')
-            b.set_castle_right(2, true);
+    if (chess960) {
+        read_castling_960(b, fields[2]);
+    } else {
+        for (char c : fields[2]) {
+            if (c == 'K')
+                b.set_castle_right(1, true);
+            else if (c == 'Q')
+                b.set_castle_right(0, true);
+            else if (c == 'k')
+                b.set_castle_right(3, true);
+            else if (c == 'q')
+                b.set_castle_right(2, true);
+        }
     }
 
     if (fields.size() >= 4 && !fields[3].empty() && fields[3][0] != '-') {
@@ -146,7 +225,9 @@ Board Board::from_fen(const string_vector& fields, bool position_only) {
     return b;
 }
 
-Board Board::from_fen(const std::string& text, bool position_only) { return from_fen(tokenize(text), position_only); }
+Board Board::from_fen(const std::string& text, bool position_only, bool chess960) {
+    return from_fen(tokenize(text), position_only, chess960);
+}
 
 std::string Board::to_fen() const {
     std::string s;

@@ -16,8 +16,9 @@ string_vector tokenize(const std::string& line);
 // Why the fields are not a whole FEN (eight ranks of eight squares, w or b, castling from
 // KQkq, "-" or an en-passant square on the third or sixth rank, whole-number counters), or ""
 // when they are one; the move counters may be left out and are then filled in as 0 and 1.
-// Board::from_fen reads more leniently.
-std::string fen_form_fault(string_vector& fields);
+// Board::from_fen reads more leniently. With chess960 the castling field may also hold the
+// rooks' file letters (Shredder-FEN and X-FEN).
+std::string fen_form_fault(string_vector& fields, bool chess960 = false);
 
 // One game record. result is WHITE for "1-0", BLACK for "0-1", NULL_COLOR for "1/2-1/2", and
 // NO_RESULT when no result token was read (end of file first, or an error before it).

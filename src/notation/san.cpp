@@ -26,6 +26,7 @@ std::string Board::to_san(const Move& m) const {
 
     const Color c = m.get_color();
     if (m.kind == KING) {
+        if (m.castle) return m.to > m.from ? "O-O" : "O-O-O";
         if ((c == WHITE && m.from == 4 && m.to == 2) || (c == BLACK && m.from == 60 && m.to == 58)) return "O-O-O";
         if ((c == WHITE && m.from == 4 && m.to == 6) || (c == BLACK && m.from == 60 && m.to == 62)) return "O-O";
     }
@@ -73,6 +74,19 @@ void Board::san_parse_error(const std::string& text) const {
 Move Board::from_san(const std::string& text) const {
     const size_t n = text.size();
 
+    if (text.compare(0, 3, "O-O") == 0 && chess960) {
+        // the castle with the rook on the h-side of the king, or on the a-side
+        const bool long_castle = text.compare(0, 5, "O-O-O") == 0;
+        Move_Vector list;
+        gen_all(list);
+        for (int j = 0; j < list.count; j++) {
+            const Move m = list.moves[j];
+            if (!m.castle || (m.to < m.from) != long_castle) continue;
+            Board copy = *this;
+            if (copy.apply(m)) return m;
+        }
+        san_parse_error(text);
+    }
     if (text.compare(0, 3, "O-O") == 0) {
         const bool long_castle = text.compare(0, 5, "O-O-O") == 0;
         const Coord home = to_move == WHITE ? 4 : 60;
@@ -140,7 +154,8 @@ Move Board::from_san(const std::string& text) const {
     gen_all(list);
     for (int j = 0; j < list.count; j++) {
         Move m = list.moves[j];
-        if (m.kind != kind || m.to != to) continue;
+        // a Chess960 castle is the king onto its rook's square, but it is read as O-O or O-O-O
+        if (m.kind != kind || m.to != to || m.castle) continue;
         if (from_file >= 0 && file_of(m.from) != from_file) continue;
         if (from_rank >= 0 && rank_of(m.from) != from_rank) continue;
         Board copy = *this;

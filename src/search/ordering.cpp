@@ -52,6 +52,7 @@ inline int psq(const Blend (&squares)[64], int sq, int material) {
 
 bool is_castle(const Move& m) {
     if (m.get_kind() != KING) return false;
+    if (m.castle) return true;
     if (m.get_color() == WHITE) return m.from == 4 && (m.to == 2 || m.to == 6);
     return m.from == 60 && (m.to == 58 || m.to == 62);
 }

@@ -293,14 +293,14 @@ bool Session::dispatch(const char* line) {
         running = true;
         break;
     case Command::NEW:
-        set_position(Board::start_position());
+        set_position(Board::start_position(chess960));
         engine->reset();
         pv.clear();
         engine_color = BLACK;
         running = true;
         break;
     case Command::SETBOARD: {
-        Board b = Board::from_fen(string_vector(words.begin() + 1, words.end()), false);
+        Board b = Board::from_fen(string_vector(words.begin() + 1, words.end()), false, chess960);
         require_kings(b);
         set_position(b);
         break;

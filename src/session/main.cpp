@@ -17,7 +17,7 @@ namespace {
 // The build that reads endgame tables has one option more.
 const std::string USAGE = std::string("usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] ") +
                           (tablebases_supported() ? "[--syzygy PATH] " : "") +
-                          "[--book FILE [--book-plies N] [--book-seed N]]";
+                          "[--book FILE [--book-plies N] [--book-seed N]] [--chess960]";
 
 const char* const SYZYGY_HELP =
     "      --syzygy PATH   probe the Syzygy endgame tables in PATH (directories\n"
@@ -47,6 +47,10 @@ const char* const HELP_TEXT =
     "      --elo N         play weaker, at about N Elo (%d to %d; %d is full\n"
     "                      strength) in the console and under xboard\n"
     "%s"
+    "      --chess960      play Chess960 in the console and under xboard: setboard\n"
+    "                      reads its positions (X-FEN or Shredder-FEN), and castles\n"
+    "                      are written as the king taking its own rook (e1h1);\n"
+    "                      under UCI the option UCI_Chess960 decides\n"
     "  An option's value may also follow an equals sign, as in --book=FILE.\n"
     "\n"
     "The manual page garnock(6) describes the commands and time controls.\n";
@@ -96,6 +100,7 @@ struct Arguments {
     Book_Options book;
     Search_Options search;
     Strength_Level strength;  // --elo
+    bool chess960 = false;
 };
 
 // The flags that set what a UCI option sets, and the words of their refusal around the range.
@@ -175,6 +180,8 @@ Arguments read_arguments(int argc, char** argv) {
             args.help = true;
         } else if (arg == "--version") {
             args.version = true;
+        } else if (arg == "--chess960") {
+            args.chess960 = true;
         } else if (read_value_option(argc, argv, i, args)) {
             if (!args.valid) return args;
         } else {
@@ -198,12 +205,28 @@ void set_up_search(const Search_Options& options) {
     if (options.tables_given) std::fprintf(stderr, "garnock: %s\n", load_tablebases(options.tables).message.c_str());
 }
 
-// The usage line of the summary, folded to fit an 80-column terminal.
+// The usage line of the summary, folded between its bracketed options to fit an 80-column
+// terminal.
 std::string folded_usage() {
-    std::string usage = USAGE;
-    const size_t at = std::min(usage.find(" [--syzygy"), usage.find(" [--book"));
-    if (at != std::string::npos) usage.replace(at, 1, "\n" + std::string(std::strlen("usage: garnock "), ' '));
-    return usage;
+    const std::string indent(std::strlen("usage: garnock "), ' ');
+    std::string folded, line;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= USAGE.size(); ++i) {
+        if (i < USAGE.size()) {
+            depth += USAGE[i] == '[' ? 1 : USAGE[i] == ']' ? -1 : 0;
+            if (USAGE[i] != ' ' || depth != 0) continue;
+        }
+        const std::string word = USAGE.substr(start, i - start);
+        start = i + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > 80) {
+            folded += line + "\n";
+            line = indent + word;
+        } else {
+            line += (line.empty() ? "" : " ") + word;
+        }
+    }
+    return folded + line;
 }
 
 void print_help() {
@@ -234,6 +257,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        Session::chess960 = args.chess960;
         initialize();
         set_up_search(args.search);
         open_book(args.book);

@@ -21,6 +21,7 @@ Color Session::engine_color = BLACK;
 int Session::batch_mode = 0;
 Output_Mode Session::output_mode = OUTPUT_CONSOLE;
 bool Session::xboard = false;
+bool Session::chess960 = false;
 bool Session::running = false;
 bool Session::ponder = false;
 std::string Session::prompt;
@@ -121,7 +122,7 @@ Move expected_reply(const Board& b, const Move_Vector& pv) {
 void Session::init() {
     // Room for a long game, so that recording a move does not reach the heap.
     history.reserve(1024);
-    set_position(Board::start_position());
+    set_position(Board::start_position(chess960));
     engine_color = BLACK;
     pv.clear();
     running = false;
@@ -280,7 +281,7 @@ bool Session::enter_xboard() {
 }
 
 bool Session::play_self() {
-    set_position(Board::start_position());
+    set_position(Board::start_position(chess960));
     running = true;
     engine->set_fixed_time(1000);
     Status s;

@@ -82,6 +82,9 @@ class Session {
     static int batch_mode;
     static Output_Mode output_mode;
     static bool xboard;
+    // Chess960 at the console and under xboard (--chess960): positions, castles and their
+    // text follow its rules. Under UCI the option UCI_Chess960 decides instead.
+    static bool chess960;
     static bool running;
     static bool ponder;
     static std::string prompt;

@@ -21,6 +21,7 @@ struct Uci_Settings {
     int elo = MAX_STRENGTH_ELO;
     int skill_level = MAX_SKILL_LEVEL;
     bool show_wdl = false;
+    bool chess960 = false;
 
     Strength_Level level() const {
         return limit_strength ? Strength_Level::of_elo(elo) : Strength_Level::of_skill(skill_level);
@@ -42,8 +43,8 @@ void reset_options();
 // position.cpp
 void set_position(const Words& w, size_t at);
 void new_game();
-// The legal move of b written as text in long algebraic form (e2e4, e1g1, e7e8q), else
-// NULL_MOVE.
+// The legal move of b written as text in long algebraic form (e2e4, e1g1, e7e8q; a Chess960
+// castle as the king taking its rook, e1h1), else NULL_MOVE.
 Move read_move(const Board& b, const std::string& word);
 
 // go.cpp: a search and its bestmove; the lines that arrive while it runs.

@@ -144,6 +144,9 @@ const Option options[] = {
      .number = &Uci_Settings::skill_level},
     // The chances of win, draw and loss beside every score of the info lines.
     {.name = "UCI_ShowWDL", .type = Type::CHECK, .flag = &Uci_Settings::show_wdl},
+    // Positions from the next "position" on follow Chess960 rules, and castles are written as
+    // the king taking its own rook.
+    {.name = "UCI_Chess960", .type = Type::CHECK, .flag = &Uci_Settings::chess960},
     // The endgame tables, named as Stockfish names them. The default path is the one on the
     // command line.
     {.name = "SyzygyPath",

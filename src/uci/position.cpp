@@ -18,17 +18,18 @@ void set_position(const Words& w, size_t at) {
     size_t i = at + 1;
     Board b;
     if (i < w.size() && w[i] == "startpos") {
-        b = Board::start_position();
+        b = Board::start_position(settings.chess960);
         i++;
     } else if (i < w.size() && w[i] == "fen") {
         string_vector fields;
         for (i++; i < w.size() && w[i] != "moves"; i++) fields.push_back(w[i]);
-        std::string why = fen_form_fault(fields);
+        std::string why = fen_form_fault(fields, settings.chess960);
         if (why.empty()) {
             try {
-                b = Board::from_fen(fields, false);
+                b = Board::from_fen(fields, false, settings.chess960);
             } catch (const std::string& error) {
-                why = error;
+                // the reader's messages open with the words this line already has
+                why = error.rfind("Bad FEN: ", 0) == 0 ? error.substr(9) : error;
             }
         }
         if (!why.empty()) {
@@ -68,7 +69,7 @@ void set_position(const Words& w, size_t at) {
 }
 
 void new_game() {
-    Session::set_position(Board::start_position());
+    Session::set_position(Board::start_position(settings.chess960));
     Session::pv.clear();
     Session::engine->reset();
 }

@@ -39,8 +39,10 @@ inline void expect_consistent(const Board& b, const std::string& where = "") {
     hash_t ph = h;
     const bool rights[4] = {bool(b.white_can_castle_queenside), bool(b.white_can_castle_kingside),
                             bool(b.black_can_castle_queenside), bool(b.black_can_castle_kingside)};
+    // a right's key is that of the square of the rook it names; the corners hold the four
+    // standard keys
     for (int i = 0; i < 4; i++)
-        if (rights[i]) h ^= castle_keys[i];
+        if (rights[i]) h ^= castle_rook_keys[b.castle_rooks[i]];
     h ^= en_passant_keys[b.en_passant];
     Score material[2] = {0, 0};
     int opening[2] = {0, 0}, endgame[2] = {0, 0};

@@ -164,7 +164,7 @@ TEST(BookSession, ABadBookFileIsReportedOnceAndTheEnginePlaysOn) {
 TEST(BookSession, BookOptionsAreCheckedWithTheOtherArguments) {
     const std::string usage =
         "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--syzygy PATH] [--book FILE "
-        "[--book-plies N] [--book-seed N]]";
+        "[--book-plies N] [--book-seed N]] [--chess960]";
     struct Case {
         std::vector<std::string> args;
         std::string err;  // empty: the engine starts with the book

@@ -238,6 +238,12 @@ TEST(BookFile, ListsTheStartPositionsMovesHeaviestFirst) {
     EXPECT_EQ(describe_book_moves(after, book.moves(after)), " e6 100%\n\n");
     Board elsewhere = board_from("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_TRUE(book.moves(elsewhere).empty());
+    // A Chess960 game has no book, even from the standard start: the book's games and its
+    // castles are standard chess.
+    Board chess960 = board_960(START_FEN);
+    EXPECT_TRUE(book.moves(chess960).empty());
+    EXPECT_EQ(book.choose(chess960), NULL_MOVE);
+    EXPECT_NE(book.choose(b), NULL_MOVE);
     EXPECT_EQ(describe_book_moves(elsewhere, book.moves(elsewhere)), " no book moves\n\n");
 }
 

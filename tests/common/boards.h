@@ -37,6 +37,37 @@ inline Board board_from(const std::string& fen, bool position_only = false) {
     return Board::from_fen(fen, position_only);
 }
 
+// A board read under Chess960 rules (X-FEN or Shredder-FEN castling fields).
+inline Board board_960(const std::string& fen) {
+    ensure_tables();
+    return Board::from_fen(fen, false, true);
+}
+
+// Chess960 start position n (0 to 959) as Scharnagl numbers them, 518 being the standard
+// start, in X-FEN.
+inline std::string chess960_start_fen(int n) {
+    static const char* const knights[10] = {"NN---", "N-N--", "N--N-", "N---N", "-NN--",
+                                            "-N-N-", "-N--N", "--NN-", "--N-N", "---NN"};
+    std::string rank(8, ' ');
+    auto nth_free = [&](int k) {
+        for (int f = 0; f < 8; f++)
+            if (rank[f] == ' ' && k-- == 0) return f;
+        return -1;
+    };
+    rank[2 * (n % 4) + 1] = 'B';
+    n /= 4;
+    rank[2 * (n % 4)] = 'B';
+    n /= 4;
+    rank[nth_free(n % 6)] = 'Q';
+    n /= 6;
+    for (int f = 0, k = 0; f < 8; f++)
+        if (rank[f] == ' ' && knights[n][k++] == 'N') rank[f] = 'N';
+    for (char piece : {'R', 'K', 'R'}) rank[nth_free(0)] = piece;
+    std::string black = rank;
+    for (char& c : black) c = char(c - 'A' + 'a');
+    return black + "/pppppppp/8/8/8/8/PPPPPPPP/" + rank + " w KQkq - 0 1";
+}
+
 inline Board start_board() {
     ensure_tables();
     return Board::start_position();

@@ -1,6 +1,7 @@
-// The FEN reader on any text: it either refuses the text with a message or builds a board
-// whose kept fields are consistent, whose FEN reads back to the same board, and on which
-// the move generator and the attack tests can run when both kings are present.
+// The FEN reader on any text, under standard or Chess960 rules (the first byte chooses): it
+// either refuses the text with a message or builds a board whose kept fields are consistent,
+// whose FEN reads back to the same board under the same rules, and on which the move
+// generator and the attack tests can run when both kings are present.
 #include <string>
 
 #include "common.h"
@@ -9,16 +10,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::start_up();
     if (size == 0) return 0;
     bool position_only = data[0] & 1;
+    bool chess960 = data[0] & 2;
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     Board b;
     try {
-        b = board_from(text, position_only);
+        b = Board::from_fen(text, position_only, chess960);
     } catch (const std::string&) {
         return 0;
     }
     fuzz::check_board(b, "from_fen");
     std::string fen = b.to_fen();
-    Board again = board_from(fen);
+    Board again = Board::from_fen(fen, false, chess960);
     fuzz::check_board(again, "from_fen of to_fen");
     if (again.to_fen() != fen || again.hash != b.hash) fuzz::fail("FEN does not read back: " + fen);
     (void)b.to_string();

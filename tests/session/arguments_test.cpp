@@ -12,11 +12,12 @@ namespace {
 
 const std::string USAGE =
     "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N] [--syzygy PATH] [--book FILE "
-    "[--book-plies N] [--book-seed N]]";
+    "[--book-plies N] [--book-seed N]] [--chess960]";
 // The summary folds the usage line to fit an 80-column terminal.
 const std::string FOLDED_USAGE =
     "usage: garnock [--help|--version] [--threads N] [--hash MB] [--elo N]\n"
-    "               [--syzygy PATH] [--book FILE [--book-plies N] [--book-seed N]]";
+    "               [--syzygy PATH] [--book FILE [--book-plies N] [--book-seed N]]\n"
+    "               [--chess960]";
 const std::string VERSION_TEXT = "garnock 508_RV\n";
 const std::string SCRIPT = "ping 1\nfen\n";
 const std::string SCRIPT_REPLY = "pong 1\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n";

@@ -34,6 +34,7 @@ const std::string HANDSHAKE =
     "option name UCI_Elo type spin default 1950 min 1000 max 1950\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
     "option name UCI_ShowWDL type check default false\n"
+    "option name UCI_Chess960 type check default false\n"
     "option name SyzygyPath type string default <empty>\n"
     "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
     "option name Syzygy50MoveRule type check default true\n"
@@ -272,6 +273,48 @@ const std::vector<Script> scripts = {
      HANDSHAKE + "bestmove d1d8\n"},
     {"debug takes on or off", "uci\ndebug\ndebug maybe\ndebug off\nposition startpos\n",
      HANDSHAKE + "info string debug takes on or off\ninfo string debug takes on or off\n"},
+
+    // Chess960: castles in and out as the king taking its own rook, X-FEN out.
+    {"Chess960 castles in, from Shredder-FEN",
+     "uci\nsetoption name UCI_Chess960 value true\ndebug on\n"
+     "position fen 1r2k2r/8/8/8/8/8/8/1R2K2R w BHbh - 0 1 moves e1b1 e8h8\n",
+     HANDSHAKE + "info string position 1r3rk1/8/8/8/8/8/8/2KR3R w - - 2 2\n"},
+    {"Chess960 castles out",
+     "uci\nsetoption name UCI_Chess960 value true\nposition fen 1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1\n"
+     "go depth 1 searchmoves e1b1\nposition fen 4k3/8/8/8/8/8/8/RK5R w KQ - 0 1\ngo depth 1 searchmoves b1h1\n",
+     HANDSHAKE + "info depth 1 pv e1b1\nbestmove e1b1\ninfo depth 1 pv b1h1\nbestmove b1h1\n"},
+    {"the standard start under Chess960 castles as the king taking its rook",
+     "uci\nsetoption name UCI_Chess960 value true\ndebug on\n"
+     "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1\n"
+     "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1\n",
+     HANDSHAKE + "info string position r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4\n"
+                 "info string position refused, illegal move: e1g1\n"},
+    {"without the option a Chess960 FEN is refused as in standard chess, and so after turning it off",
+     "uci\ndebug on\nposition fen 1r2k1r1/8/8/8/8/8/8/1R2K1R1 w BGbg - 0 1\n"
+     "position fen 1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1\n"
+     "setoption name UCI_Chess960 value true\nsetoption name UCI_Chess960 value false\n"
+     "position fen 1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1\n"
+     "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1h1\n",
+     HANDSHAKE + "info string position refused, bad FEN: castling field BGbg is not - or some of KQkq\n"
+                 "info string position refused, impossible position: castling right K without the king on e1 and the "
+                 "rook on h1\n"
+                 "info string position refused, impossible position: castling right K without the king on e1 and the "
+                 "rook on h1\n"
+                 "info string position refused, illegal move: e1h1\n"},
+    {"Chess960 castling fields that fit no rook are refused, the last good position stays",
+     "uci\nsetoption name UCI_Chess960 value true\ndebug on\nposition fen 4k3/8/8/8/8/8/8/RK5R w KQ - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/R3K3 w K - 0 1\nposition fen 4k3/8/8/8/8/8/8/RR2K3 w AB - 0 1\n"
+     "position fen 4k3/8/8/8/8/8/8/R3K2R w KQI - 0 1\nposition fen 4k3/8/8/8/8/8/8/R3K2R w KC - 0 1\n"
+     "go depth 1 searchmoves b1a1\n",
+     HANDSHAKE + "info string position 4k3/8/8/8/8/8/8/RK5R w KQ - 0 1\n"
+                 "info string position refused, bad FEN: castling field K: K names no white rook on the king's rank "
+                 "towards the h-file\n"
+                 "info string position refused, bad FEN: castling field AB: the white king on e1 is not between its "
+                 "rooks on a1 and b1\n"
+                 "info string position refused, bad FEN: castling field KQI is not - or some of KQkq and the rooks' "
+                 "files A-H, a-h\n"
+                 "info string position refused, bad FEN: castling field KC: C names no white rook on c1\n"
+                 "info depth 1 pv b1a1\nbestmove b1a1\n"},
 };
 
 TEST(Uci, AnswersEachScriptWithItsExactText) {
