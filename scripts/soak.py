@@ -398,10 +398,10 @@ class Soak:
             "   \t", "position", "position fen", "x" * self.rng.choice([10, 4095, 5000])])
 
     def run_uci_engine(self, budget):
+        self.rules(self.stats["starts"] % 2 == 0)
         eng = Engine(self.args.bin, self.env)
         self.stats["starts"] += 1
         self.stats["uci_runs"] += 1
-        self.rules(self.stats["starts"] % 2 == 0)
         eng.send("uci\n" + ("setoption name UCI_Chess960 value true\n" if self.chess960 else ""))
         if not self.await_uci(eng, [], {"uciok": 1}):
             self.finish(eng, None, False)
