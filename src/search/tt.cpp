@@ -44,12 +44,13 @@ void store_word(uint64_t& w, uint64_t v) { std::atomic_ref<uint64_t>(w).store(v,
 // changes the key read back.
 uint64_t digest(uint64_t data) { return data * 0x9E3779B97F4A7C15ull; }
 
-// The data word's fields, from its low bits: the move (its 27 bits of content), the type, the
-// depth, and the score in the 27 bits left, which hold every score a search can reach: mates
-// within 20,256, bounds within 30,000, and no evaluation near 2^26.
-constexpr uint32_t MOVE_BITS = 0x07FFFFFF;
-constexpr int TYPE_SHIFT = 27, DEPTH_SHIFT = 29, SCORE_SHIFT = 37;
-constexpr Score SCORE_LIMIT = Score(1) << 26;
+// The data word's fields, from its low bits: the move (its 28 bits of content, the Chess960
+// castle's mark among them), the type, the depth, and the score in the 26 bits left, which
+// hold every score a search can reach: mates within 20,256, bounds within 30,000, and no
+// evaluation near 2^25.
+constexpr uint32_t MOVE_BITS = 0x0FFFFFFF;
+constexpr int TYPE_SHIFT = 28, DEPTH_SHIFT = 30, SCORE_SHIFT = 38;
+constexpr Score SCORE_LIMIT = Score(1) << 25;
 
 }  // namespace
 

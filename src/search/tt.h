@@ -24,7 +24,7 @@ static_assert(std::is_trivially_copyable_v<TT_Entry>);
 // reads back under a key that is nobody's, which is a miss. All zeros is an empty slot.
 struct alignas(16) TT_Slot {
     uint64_t check;  // key ^ digest(data)
-    uint64_t data;   // the move's 27 bits, type (2), depth (8), score (27, signed)
+    uint64_t data;   // the move's 28 bits, type (2), depth (8), score (26, signed)
 };
 static_assert(sizeof(TT_Slot) == 16 && std::is_trivially_copyable_v<TT_Slot>);
 // The table's size in slots has always been worked out at 24 bytes a slot; it still is, so

@@ -214,7 +214,7 @@ TEST(Generate, EveryMoveCarriesTheBoardsFacts) {
             const Move& m = all.moves[i];
             uint32_t raw;
             std::memcpy(&raw, &m, 4);
-            ASSERT_EQ(raw >> 27, 0u);
+            ASSERT_EQ(raw >> 28, 0u);
             ASSERT_EQ(m.get_color(), b.to_move);
             ASSERT_TRUE(own & masks_0[m.from]);
             ASSERT_EQ(m.get_kind(), b.get_kind(m.from));

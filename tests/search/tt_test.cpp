@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "common/search_fixture.h"
 
 namespace {
@@ -48,6 +50,32 @@ TEST(TranspositionTable, EntryTypeFollowsTheWindow) {
         EXPECT_EQ(e.depth, 4);
         EXPECT_TRUE(e.move == pv[0]);
     }
+}
+
+// A slot gives back every field of its move, the Chess960 castle's mark too, and the
+// extreme scores it must hold.
+TEST(TranspositionTable, SlotKeepsTheWholeMove) {
+    ensure_tables();
+    const Board b = Board::from_fen("rk2r3/8/8/8/8/8/8/RK2R3 w KQkq - 0 1", false, true);
+    const Move castle = b.from_calg("b1a1");
+    ASSERT_TRUE(castle.castle);
+    const Move moves[] = {castle, board_from(START_FEN).from_calg("e2e4"),
+                          board_from("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1").from_calg("b7b8n")};
+    const Score scores[] = {MATE - 1, -(MATE - 1), INFINITE_SCORE, -INFINITE_SCORE, 0};
+    for (const Move& m : moves)
+        for (Score s : scores) {
+            TT_Slot slot{};
+            tt_save(slot, {b.hash, m, s, -3, TT_LOWER});
+            const TT_Entry e = tt_load(slot);
+            uint32_t want, got;
+            std::memcpy(&want, &m, 4);
+            std::memcpy(&got, &e.move, 4);
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(e.key, b.hash);
+            EXPECT_EQ(e.score, s);
+            EXPECT_EQ(e.depth, -3);
+            EXPECT_EQ(e.type, TT_LOWER);
+        }
 }
 
 TEST(TranspositionTable, DepthKeepsOnlyItsLowEightBits) {
