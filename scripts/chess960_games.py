@@ -21,28 +21,7 @@ import subprocess
 import sys
 import time
 
-KNIGHTS = ["NN---", "N-N--", "N--N-", "N---N", "-NN--", "-N-N-", "-N--N", "--NN-", "--N-N", "---NN"]
-
-
-def start_rank(n):
-    rank = [None] * 8
-    n, b = divmod(n, 4)
-    rank[2 * b + 1] = "B"
-    n, b = divmod(n, 4)
-    rank[2 * b] = "B"
-    n, q = divmod(n, 6)
-    rank[[f for f in range(8) if rank[f] is None][q]] = "Q"
-    for f, mark in zip([f for f in range(8) if rank[f] is None], KNIGHTS[n]):
-        if mark == "N":
-            rank[f] = "N"
-    for f, piece in zip([f for f in range(8) if rank[f] is None], "RKR"):
-        rank[f] = piece
-    return "".join(rank)
-
-
-def start_fen(n):
-    white = start_rank(n)
-    return f"{white.lower()}/pppppppp/8/8/8/8/PPPPPPPP/{white} w KQkq - 0 1"
+from chess960_starts import start_fen
 
 
 class Engine:
