@@ -215,8 +215,9 @@ inline bitboard rank_span(Coord a, Coord b) {
 // the rook beside it on the f- or d-file, every square either crosses or lands on is empty
 // but for those two, and no square of the king's path is attacked before the move. Its last
 // square is tested again with both pieces moved, since the rook that leaves may have
-// shielded it from a slider behind.
-inline bool castle_960_legal(const Board& b, Coord king_from, Coord rook_from) {
+// shielded it from a slider behind. Out of line, as the castle below: inlined, it would
+// crowd the leaves' path of every standard king move.
+[[gnu::noinline, gnu::cold]] inline bool castle_960_legal(const Board& b, Coord king_from, Coord rook_from) {
     const Color mover = b.to_move;
     const bool kingside = rook_from > king_from;
     const Coord rank = Coord(king_from & 56);

@@ -127,7 +127,7 @@ inline void emit_pawn(Emitter& e, Coord s, bitboard targets, bitboard ep, bool p
 // The Chess960 castles of the king on k, the h-side first: each right whose rook still
 // stands on the king's rank, on its side of the king, with every square that the king and
 // the rook cross or land on empty but for those two.
-inline void gen_castles_960(Emitter& e, Coord k, bitboard own_rooks) {
+[[gnu::noinline, gnu::cold]] void gen_castles_960(Emitter& e, Coord k, bitboard own_rooks) {
     const Board& b = e.b;
     const int first = e.us == WHITE ? 0 : 2;
     for (int i : {first + 1, first}) {
