@@ -126,10 +126,11 @@ inline void emit_pawn(Emitter& e, Coord s, bitboard targets, bitboard ep, bool p
 
 // The Chess960 castles of the king on k, the h-side first: each right whose rook still
 // stands on the king's rank, on its side of the king, with every square that the king and
-// the rook cross or land on empty but for those two.
-[[gnu::noinline, gnu::cold]] void gen_castles_960(Emitter& e, Coord k, bitboard own_rooks) {
-    const Board& b = e.b;
-    const int first = e.us == WHITE ? 0 : 2;
+// the rook cross or land on empty but for those two. It takes no emitter, whose address
+// would then escape and keep the standard generator's fields out of registers.
+[[gnu::noinline, gnu::cold]] void gen_castles_960(const Board& b, Move_Vector& out, Color us, Coord k) {
+    const bitboard own_rooks = b.rooks & (us == WHITE ? b.white : b.black);
+    const int first = us == WHITE ? 0 : 2;
     for (int i : {first + 1, first}) {
         if (!b.castle_right(i)) continue;
         const Coord rook = b.castle_rooks[i];
@@ -139,7 +140,7 @@ inline void emit_pawn(Emitter& e, Coord s, bitboard targets, bitboard ep, bool p
         const Coord king_to = Coord(rank + (kingside ? 6 : 2)), rook_to = Coord(rank + (kingside ? 5 : 3));
         const bitboard path = board_detail::rank_span(k, king_to) | board_detail::rank_span(rook, rook_to);
         if (b.occupied & path & ~(masks_0[k] | masks_0[rook])) continue;
-        e.add(make_castle(k, rook, e.us));
+        out.push(make_castle(k, rook, us));
     }
 }
 
@@ -193,7 +194,7 @@ void Board::gen_all(Move_Vector& out) const {
     // stand at home, since a position read from text may keep rights without them.
     bitboard own_rooks = rooks & own;
     if (chess960) {
-        gen_castles_960(e, k, own_rooks);
+        gen_castles_960(*this, out, us, k);
     } else if (us == WHITE) {
         if (k == 4) {
             if (white_can_castle_kingside && !(occupied & 0x60ull) && (own_rooks & masks_0[7]))
