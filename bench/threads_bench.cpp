@@ -26,7 +26,7 @@ const char* const POSITIONS[] = {
 };
 
 constexpr int MS_PER_POSITION = 500;
-constexpr int FIXED_DEPTH = 10;
+constexpr int FIXED_DEPTH = 11;
 
 struct Null_Buffer : std::streambuf {
     int overflow(int c) override { return c; }
@@ -50,8 +50,8 @@ uint64_t nodes_searched(const Search_Engine& e) {
 }
 
 // One search of every position from an empty table, either for a fixed time or to a fixed
-// depth; the nodes of all threads are added to `nodes`.
-void search_all(benchmark::State& state, Search_Engine& engine, int ms, int depth, double& nodes) {
+// depth; the nodes of all threads are added to `nodes`, the main thread's to `main_nodes`.
+void search_all(benchmark::State& state, Search_Engine& engine, int ms, int depth, double& nodes, double& main_nodes) {
     Null_Buffer sink;
     std::streambuf* saved = std::cout.rdbuf(&sink);
     for (const Board& b : boards()) {
@@ -63,6 +63,7 @@ void search_all(benchmark::State& state, Search_Engine& engine, int ms, int dept
         engine.compute_pv(b, depth, pv);
         benchmark::DoNotOptimize(pv.count);
         nodes += double(nodes_searched(engine));
+        main_nodes += double(engine.statistics().main_nodes);
     }
     std::cout.rdbuf(saved);
 }
@@ -70,8 +71,8 @@ void search_all(benchmark::State& state, Search_Engine& engine, int ms, int dept
 void BM_ThreadsSpeed(benchmark::State& state) {
     Search_Engine engine;
     engine.set_threads(int(state.range(0)));
-    double nodes = 0;
-    for (auto _ : state) search_all(state, engine, MS_PER_POSITION, 256, nodes);
+    double nodes = 0, main_nodes = 0;
+    for (auto _ : state) search_all(state, engine, MS_PER_POSITION, 256, nodes, main_nodes);
     state.counters["threads"] = double(state.range(0));
     state.counters["nodes_per_s"] = benchmark::Counter(nodes, benchmark::Counter::kIsRate);
 }
@@ -80,11 +81,14 @@ BENCHMARK(BM_ThreadsSpeed)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(2)->UseRe
 void BM_ThreadsTimeToDepth(benchmark::State& state) {
     Search_Engine engine;
     engine.set_threads(int(state.range(0)));
-    double nodes = 0;
-    for (auto _ : state) search_all(state, engine, 1 << 20, FIXED_DEPTH, nodes);
+    double nodes = 0, main_nodes = 0;
+    for (auto _ : state) search_all(state, engine, 1 << 20, FIXED_DEPTH, nodes, main_nodes);
     state.counters["threads"] = double(state.range(0));
     state.counters["depth"] = FIXED_DEPTH;
     state.counters["nodes"] = benchmark::Counter(nodes, benchmark::Counter::kAvgIterations);
+    // The main thread's share: its time to the depth at its own speed, a figure that a
+    // machine's drift in speed moves less than the time itself.
+    state.counters["main_nodes"] = benchmark::Counter(main_nodes, benchmark::Counter::kAvgIterations);
     state.counters["nodes_per_s"] = benchmark::Counter(nodes, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThreadsTimeToDepth)
