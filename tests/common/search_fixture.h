@@ -2,6 +2,7 @@
 // check interval, or stop a search.
 #pragma once
 
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -10,6 +11,19 @@
 #include "common/engine_access.h"
 #include "common/positions.h"
 #include "search/search.h"
+
+// Output written to it goes nowhere.
+struct Null_Buffer : std::streambuf {
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// What the searches write to standard output goes nowhere while it lives.
+struct Quiet {
+    Null_Buffer sink;
+    std::streambuf* saved = std::cout.rdbuf(&sink);
+    ~Quiet() { std::cout.rdbuf(saved); }
+};
 
 inline std::unique_ptr<Search_Engine> make_engine() {
     ensure_tables();

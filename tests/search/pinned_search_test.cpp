@@ -20,11 +20,6 @@ struct Pinned {
     uint64_t nodes;
 };
 
-struct Null_Buffer : std::streambuf {
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 // The pawn cache outlives searches and its entries depend on more than the pawns, so a group
 // starts from the state the program starts in; within the group the order is fixed.
 void clear_pawn_cache() {
@@ -35,8 +30,7 @@ void expect_pinned(const std::vector<Pinned>& rows, uint64_t total) {
     ensure_tables();
     clear_pawn_cache();
     auto engine = make_engine();
-    Null_Buffer sink;
-    std::streambuf* saved = std::cout.rdbuf(&sink);
+    Quiet quiet;
     uint64_t sum = 0;
     std::ostringstream actual;  // the rows as they came out, ready to compare by eye
     for (const Pinned& r : rows) {
@@ -55,7 +49,6 @@ void expect_pinned(const std::vector<Pinned>& rows, uint64_t total) {
         EXPECT_EQ(s, r.score);
         EXPECT_EQ(n, r.nodes);
     }
-    std::cout.rdbuf(saved);
     EXPECT_EQ(sum, total) << actual.str();
 }
 

@@ -10,11 +10,6 @@
 
 namespace {
 
-struct Null_Buffer : std::streambuf {
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 struct Searched {
     Move_Vector pv;
     Score score = 0;
@@ -23,8 +18,7 @@ struct Searched {
 };
 
 Searched search_to(Search_Engine& e, const Board& b, int depth, const Search_Limits& limits = Search_Limits()) {
-    Null_Buffer sink;
-    std::streambuf* saved = std::cout.rdbuf(&sink);
+    Quiet quiet;
     std::fill(std::begin(pawn_hash_table.entries), std::end(pawn_hash_table.entries), Pawn_Hash_Entry{});
     e.reset();
     e.set_limits(limits);
@@ -34,7 +28,6 @@ Searched search_to(Search_Engine& e, const Board& b, int depth, const Search_Lim
     for (int d = 1; d <= depth; d++) r.nodes += stats_of(e).nodes_at_depth[d];
     r.tbhits = worker(e).tbhits;
     for (const auto& h : Engine_Access::helpers(e)) r.tbhits += h->worker.published_tbhits.load();
-    std::cout.rdbuf(saved);
     return r;
 }
 
@@ -169,13 +162,13 @@ TEST(TablebaseSearch, AStrengthLevelDoesNotConsultThem) {
     REQUIRE_SYZYGY(dir);
     Loaded_Tables tables(dir);
     auto e = make_engine();
-    Null_Buffer sink;
-    std::streambuf* saved = std::cout.rdbuf(&sink);
     std::mt19937_64 random(7);
     Move_Vector pv;
     e->set_fixed_time(1 << 30);
-    e->compute_pv(board_from("8/8/8/4k3/8/8/3PK3/8 w - - 0 1"), 6, pv, Strength_Level::of_elo(1400), random);
-    std::cout.rdbuf(saved);
+    {
+        Quiet quiet;
+        e->compute_pv(board_from("8/8/8/4k3/8/8/3PK3/8 w - - 0 1"), 6, pv, Strength_Level::of_elo(1400), random);
+    }
     EXPECT_GT(pv.count, 0);
     EXPECT_EQ(worker(*e).tbhits, 0u);
 }

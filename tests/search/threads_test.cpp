@@ -11,18 +11,6 @@
 
 namespace {
 
-struct Null_Buffer : std::streambuf {
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-// Output of the searches below goes nowhere.
-struct Quiet {
-    Null_Buffer sink;
-    std::streambuf* saved = std::cout.rdbuf(&sink);
-    ~Quiet() { std::cout.rdbuf(saved); }
-};
-
 struct Searched {
     Move best = NULL_MOVE;
     Score score = 0;

@@ -15,11 +15,6 @@
 
 namespace {
 
-struct Null_Buffer : std::streambuf {
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 // The endings the positions are drawn from, the stronger side first as the tables name them.
 const char* const ENDINGS[] = {"KQvK",  "KRvK",  "KBvK",  "KNvK",  "KPvK",  "KQvKR", "KQvKQ", "KRvKR", "KRvKB", "KRvKN",
                                "KRvKP", "KQvKP", "KBvKP", "KNvKP", "KPvKP", "KBNvK", "KBBvK", "KNNvK", "KPPvK", "KBPvK",
@@ -126,7 +121,6 @@ TEST(TablebaseReference, OneplySearchesAgreeWithFathomOnRandomPositions) {
     std::mt19937 rng(20270102);
     int positions = 0, black_to_move = 0, with_en_passant = 0;
     std::map<std::string, int> verdicts;
-    Null_Buffer sink;
     while (positions < 300) {
         const bool ep = positions % 6 == 5;
         const std::string fen = random_position(rng, ENDINGS[rng() % (sizeof ENDINGS / sizeof *ENDINGS)], ep);
@@ -139,11 +133,13 @@ TEST(TablebaseReference, OneplySearchesAgreeWithFathomOnRandomPositions) {
         with_en_passant += b.en_passant != 0;
         verdicts[verdict]++;
 
-        std::streambuf* saved = std::cout.rdbuf(&sink);
         e->reset();
         Move_Vector pv;
-        const Score s = e->compute_pv(b, 1, pv);
-        std::cout.rdbuf(saved);
+        Score s;
+        {
+            Quiet quiet;
+            s = e->compute_pv(b, 1, pv);
+        }
         SCOPED_TRACE(fen + " (" + verdict + ")");
         EXPECT_TRUE(scores(verdict, s)) << "score " << s;
         ASSERT_GT(pv.count, 0);
